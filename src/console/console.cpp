@@ -1,0 +1,276 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/screen_model.h"
+
+namespace con {
+
+namespace {
+
+// A typed line longer than this takes no more characters, as a console's line
+// buffer fills up; it keeps the pending text bounded.
+constexpr std::size_t kMaxTypedLine = 1024;
+
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+constexpr int kEsc = 27;
+constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
+
+struct LayerState {
+  ScreenModel screen;
+  Backend* backend = nullptr;
+  std::deque<int> keys;   // key codes that have arrived and wait for _getch
+  std::string pending;    // standard input's typed text not read yet
+  std::size_t read_pos = 0;
+  bool end_of_input = false;
+};
+
+LayerState& state() {
+  static LayerState layer;
+  return layer;
+}
+
+bool is_blank(int byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+}
+
+// One typed line from the keyboard, echoed at the cursor in the colour in
+// force, with the editing a console's line mode gives.
+bool read_typed_line(std::string& line) {
+  ScreenModel& screen = state().screen;
+  std::vector<std::pair<int, int>> echo_starts;  // where each character's echo began
+  std::vector<std::size_t> char_sizes;
+  auto erase_last = [&] {
+    const auto [row, col] = echo_starts.back();
+    const std::size_t size = char_sizes.back();
+    echo_starts.pop_back();
+    char_sizes.pop_back();
+    line.resize(line.size() - size);
+    screen.move(row, col);
+    screen.write(std::string(size, ' '));
+    screen.move(row, col);
+  };
+  line.clear();
+  for (;;) {
+    const int code = _getch();
+    if (code == 0 || code == 224) {  // an extended key has no place in a line
+      _getch();
+      continue;
+    }
+    if (code == kEnter || code == '\n') {
+      line += '\n';
+      screen.write("\n", 1);
+      return true;
+    }
+    if (code == kBackspace || code == 127) {
+      if (!char_sizes.empty()) erase_last();
+      continue;
+    }
+    if (code == kEsc) {
+      while (!char_sizes.empty()) erase_last();
+      continue;
+    }
+    if (std::find(std::begin(kEndOfInputKeys), std::end(kEndOfInputKeys), code) != std::end(kEndOfInputKeys)) {
+      if (line.empty()) return false;
+      continue;
+    }
+    if (code < 0x20 || code == 0x7F) continue;
+    std::string character(1, static_cast<char>(code));
+    if (is_gbk_lead(static_cast<unsigned char>(code))) character += static_cast<char>(_getch());
+    if (line.size() + character.size() > kMaxTypedLine) continue;
+    echo_starts.emplace_back(screen.cursor_row(), screen.cursor_col());
+    char_sizes.push_back(character.size());
+    line += character;
+    screen.write(character);
+  }
+}
+
+// Adds one more typed line to the pending text; false at the end of input,
+// which then stays ended, as a C stream's end-of-file mark does.
+bool fill_pending() {
+  LayerState& layer = state();
+  if (layer.end_of_input || layer.backend == nullptr) return false;
+  std::string line;
+  const bool got = layer.backend->typed_lines_from_keyboard() ? read_typed_line(line)
+                                                              : layer.backend->read_piped_line(line);
+  if (!got) {
+    layer.end_of_input = true;
+    return false;
+  }
+  layer.pending.erase(0, layer.read_pos);
+  layer.read_pos = 0;
+  layer.pending += line;
+  return true;
+}
+
+// The next pending byte without taking it, reading a line when none is
+// pending; -1 at the end of input.
+int peek_input() {
+  LayerState& layer = state();
+  while (layer.read_pos >= layer.pending.size())
+    if (!fill_pending()) return -1;
+  return static_cast<unsigned char>(layer.pending[layer.read_pos]);
+}
+
+void take_input() { ++state().read_pos; }
+
+int skip_blanks() {
+  int byte = peek_input();
+  while (byte != -1 && is_blank(byte)) {
+    take_input();
+    byte = peek_input();
+  }
+  return byte;
+}
+
+}  // namespace
+
+void attach(Backend* backend) {
+  LayerState& layer = state();
+  layer.backend = backend;
+  layer.keys.clear();
+  layer.screen = ScreenModel();
+  reset_input();
+}
+
+ScreenModel& screen() { return state().screen; }
+
+void gotoxy(int x, int y) {
+  // The console's coordinates are 16-bit; a position outside the buffer is refused.
+  state().screen.move(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+}
+
+int color_attribute(int c) {
+  static constexpr int kKindAttributes[] = {9, 12, 12, 14, 14, 10, 13};
+  if (static_cast<unsigned>(c) <= 6) return kKindAttributes[c];
+  return c;  // 7 to 14 map to themselves; every other number passes unchanged
+}
+
+int color(int c) {
+  state().screen.set_attr(static_cast<std::uint16_t>(color_attribute(c)));
+  return 0;
+}
+
+void hidden_cursor() { state().screen.set_cursor_visible(false); }
+void show_cursor() { state().screen.set_cursor_visible(true); }
+
+void cls() { state().screen.clear(); }
+
+void set_size(int cols, int lines) {
+  state().screen.resize(cols, lines);
+  if (state().backend) state().backend->request_size(cols, lines);
+}
+
+void set_title(const char* gbk_text) {
+  if (state().backend) state().backend->set_title(gbk_text);
+}
+
+void print(const char* format, ...) {
+  char small[256];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length >= static_cast<int>(sizeof small)) {
+    std::vector<char> big(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    state().screen.write(big.data(), static_cast<std::size_t>(length));
+  } else if (length > 0) {
+    state().screen.write(small, static_cast<std::size_t>(length));
+  }
+  va_end(again);
+}
+
+void put_line(const char* text) {
+  ScreenModel& screen = state().screen;
+  screen.write(text, std::char_traits<char>::length(text));
+  screen.write("\n", 1);
+}
+
+void put_char(int byte) {
+  const char value = static_cast<char>(byte);
+  state().screen.write(&value, 1);
+}
+
+void flush() {
+  if (state().backend) state().backend->present(state().screen);
+}
+
+int _kbhit() {
+  LayerState& layer = state();
+  if (layer.backend == nullptr) return 0;
+  return layer.backend->key_check(layer.screen, layer.keys) ? 1 : 0;
+}
+
+int _getch() {
+  LayerState& layer = state();
+  if (layer.keys.empty() && layer.backend) {
+    layer.backend->present(layer.screen);
+    layer.backend->wait_key(layer.screen, layer.keys);
+  }
+  if (layer.keys.empty()) return 0;
+  const int code = layer.keys.front();
+  layer.keys.pop_front();
+  return code;
+}
+
+int scan_int(int* value) {
+  int byte = skip_blanks();
+  if (byte == -1) return -1;
+  bool negative = false;
+  if (byte == '+' || byte == '-') {
+    negative = byte == '-';
+    take_input();
+    byte = peek_input();
+  }
+  if (byte < '0' || byte > '9') return byte == -1 ? -1 : 0;
+  long long number = 0;
+  constexpr long long kLimit = 1LL << 32;  // beyond every int: saturate instead of wrapping
+  while (byte >= '0' && byte <= '9') {
+    number = std::min(number * 10 + (byte - '0'), kLimit);
+    take_input();
+    byte = peek_input();
+  }
+  if (negative) number = -number;
+  *value = static_cast<int>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+  return 1;
+}
+
+int scan_word(char* out, int max_bytes) {
+  int byte = skip_blanks();
+  if (byte == -1) return -1;
+  int stored = 0;
+  while (stored < max_bytes && byte != -1 && !is_blank(byte)) {
+    out[stored++] = static_cast<char>(byte);
+    take_input();
+    byte = peek_input();
+  }
+  out[stored] = '\0';
+  return 1;
+}
+
+int scan_char(char* out) {
+  const int byte = peek_input();
+  if (byte == -1) return -1;
+  take_input();
+  *out = static_cast<char>(byte);
+  return 1;
+}
+
+void reset_input() {
+  LayerState& layer = state();
+  layer.pending.clear();
+  layer.read_pos = 0;
+  layer.end_of_input = false;
+}
+
+}  // namespace con

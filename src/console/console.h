@@ -1,0 +1,63 @@
+#pragma once
+// The console layer's operations: everything the game core and the front end
+// may do to the console. Text is GBK; positions are (row, column), row first.
+
+#include <string>
+
+namespace con {
+
+class Backend;
+class ScreenModel;
+
+// Attaches the console that the operations below act on (nullptr detaches).
+// The screen copy starts blank at 80 x 25 with colour 7 and a visible cursor.
+void attach(Backend* backend);
+ScreenModel& screen();
+
+// gotoxy: the next character written lands at row x, column y.
+void gotoxy(int x, int y);
+// color: maps a colour number (kinds 0-6 to their attributes, every other
+// number unchanged) and makes it the colour in force; returns 0.
+int color(int c);
+// The attribute that color() sets for a colour number.
+int color_attribute(int c);
+// hidden_cursor: makes the cursor invisible.
+void hidden_cursor();
+// Shows the cursor again (used only when the program hands the terminal back).
+void show_cursor();
+
+// "cls": blanks the console and puts the cursor at (0, 0).
+void cls();
+// "mode con cols=W lines=H": the console takes that size.
+void set_size(int cols, int lines);
+// "title ...": the window caption becomes the GBK text.
+void set_title(const char* gbk_text);
+
+// Formatted printing, puts (the text and a line end) and putchar, of GBK bytes.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void put_line(const char* text);
+void put_char(int byte);
+// Brings the real console up to date now (waits for input do this themselves).
+void flush();
+
+// _kbhit: nonzero when a key code is waiting; never takes it. Each call is one
+// paced keyboard check, so a loop of checks runs at a steady pace.
+int _kbhit();
+// _getch: the next key code, waiting for a key; extended keys give a prefix
+// (0 or 224) and then their own code.
+int _getch();
+
+// Typed input from standard input, which holds whole typed lines with their
+// line ends; what a read does not take stays pending for the next read.
+// "%d": 1 when a number was read, 0 when the input is no number (left pending),
+// -1 at the end of input. Blanks and line ends before the number are skipped.
+int scan_int(int* value);
+// "%Ns" with N = max_bytes: skips blanks and line ends, then stores up to
+// max_bytes bytes of one word and a zero byte; 1, or -1 at the end of input.
+int scan_word(char* out, int max_bytes);
+// "%c": one byte, blank and line end included; 1, or -1 at the end of input.
+int scan_char(char* out);
+// Drops pending typed input and the end-of-input mark (a fresh program run).
+void reset_input();
+
+}  // namespace con

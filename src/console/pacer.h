@@ -1,0 +1,54 @@
+#pragma once
+// The pace of the keyboard check. The drop loop measures the time between two
+// falls of a piece as a count of keyboard checks (15000), so a check that
+// returns at once would make a piece fall every few milliseconds and keep a
+// processor busy. Each check instead stands for a fixed slice of time on an
+// absolute schedule: while the program is ahead of it, the backend sleeps on
+// the keyboard, and a key that arrives wakes it at once.
+
+#include <chrono>
+#include <cstdint>
+
+namespace con {
+
+class Pacer {
+ public:
+  using Nanos = std::chrono::nanoseconds;
+
+  // The time one keyboard check stands for: 15000 checks make 0.5 s, the pace
+  // at which a piece falls untouched, whatever the speed of the machine.
+  static constexpr Nanos kCheckPace{33'333};
+  // Checks are counted in batches of this length between two looks at the
+  // clock, so that most checks cost a few instructions and the process sleeps
+  // about fifty times a second.
+  static constexpr Nanos kBatch{20'000'000};
+  static constexpr std::int64_t kChecksPerBatch = kBatch / kCheckPace;
+
+  // Counts one check; true when this check ends a batch and should consult
+  // the clock through delay().
+  bool count_check() {
+    scheduled_ += kCheckPace;
+    return ++checks_ % kChecksPerBatch == 0;
+  }
+
+  // How long to sleep, given the clock, before the schedule is met. A schedule
+  // that is behind the clock (a pause, a slow terminal, a wait for typed input)
+  // starts afresh from now: lost time is never made up by hurrying.
+  Nanos delay(Nanos now) {
+    if (!started_ || now >= scheduled_) {
+      started_ = true;
+      scheduled_ = now;
+      return Nanos::zero();
+    }
+    return scheduled_ - now;
+  }
+
+  std::int64_t checks() const { return checks_; }
+
+ private:
+  Nanos scheduled_{0};
+  std::int64_t checks_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace con

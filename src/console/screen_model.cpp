@@ -1,0 +1,191 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace con {
+
+namespace {
+constexpr int kTabWidth = 8;
+}
+
+ScreenModel::ScreenModel(int cols, int rows)
+    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, true) {}
+
+void ScreenModel::resize(int cols, int rows) {
+  cols = std::max(cols, 1);
+  rows = std::max(rows, 1);
+  if (cols == cols_ && rows == rows_) return;
+  std::vector<Cell> cells(static_cast<std::size_t>(cols) * rows, Cell{' ', CellPart::single, attr_});
+  for (int r = 0; r < std::min(rows, rows_); ++r)
+    for (int c = 0; c < std::min(cols, cols_); ++c) cells[static_cast<std::size_t>(r) * cols + c] = at(r, c);
+  // A double-byte character cut in half by the new right edge does not survive.
+  for (int r = 0; r < std::min(rows, rows_); ++r) {
+    Cell& last = cells[static_cast<std::size_t>(r) * cols + cols - 1];
+    if (last.part == CellPart::lead) last = Cell{' ', CellPart::single, last.attr};
+  }
+  cells_.swap(cells);
+  cols_ = cols;
+  rows_ = rows;
+  row_ = std::min(row_, rows_ - 1);
+  col_ = std::min(col_, cols_ - 1);
+  pending_lead_ = -1;
+  dirty_.assign(rows_, true);
+  mark_all_dirty();
+}
+
+void ScreenModel::clear() {
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', CellPart::single, attr_});
+  row_ = 0;
+  col_ = 0;
+  pending_lead_ = -1;
+  mark_all_dirty();
+}
+
+void ScreenModel::move(int row, int col) {
+  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
+  pending_lead_ = -1;
+  if (row == row_ && col == col_) return;
+  row_ = row;
+  col_ = col;
+  ++version_;
+}
+
+void ScreenModel::set_cursor_visible(bool visible) {
+  if (visible == cursor_visible_) return;
+  cursor_visible_ = visible;
+  ++version_;
+}
+
+void ScreenModel::write(const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (pending_lead_ >= 0) {
+      const auto lead = static_cast<unsigned char>(pending_lead_);
+      pending_lead_ = -1;
+      if (is_gbk_trail(byte)) {
+        put_double(lead, byte);
+        continue;
+      }
+      put_single(lead);  // a lead byte without its trail shows as a stray byte
+    }
+    switch (byte) {
+      case '\n':
+        col_ = 0;
+        line_feed();
+        break;
+      case '\r':
+        col_ = 0;
+        ++version_;
+        break;
+      case '\b':
+        if (col_ > 0) --col_;
+        ++version_;
+        break;
+      case '\t':
+        do put_single(' ');
+        while (col_ % kTabWidth != 0);
+        break;
+      case '\a':
+        break;
+      default:
+        if (is_gbk_lead(byte))
+          pending_lead_ = byte;
+        else
+          put_single(byte);
+    }
+  }
+}
+
+void ScreenModel::put_single(unsigned char byte) {
+  blank_partner(row_, col_);
+  set_cell(row_, col_, Cell{byte, CellPart::single, attr_});
+  advance(1);
+}
+
+void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
+  if (col_ == cols_ - 1) put_single(' ');  // the console moves a character that does not fit to the next row
+  const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
+  blank_partner(row_, col_);
+  blank_partner(row_, col_ + 1);
+  set_cell(row_, col_, Cell{code, CellPart::lead, attr_});
+  set_cell(row_, col_ + 1, Cell{code, CellPart::trail, attr_});
+  advance(2);
+}
+
+// Overwriting one half of a double-byte character blanks its other half.
+void ScreenModel::blank_partner(int row, int col) {
+  const Cell& cell = at(row, col);
+  if (cell.part == CellPart::lead && col + 1 < cols_)
+    set_cell(row, col + 1, Cell{' ', CellPart::single, cell.attr});
+  else if (cell.part == CellPart::trail && col > 0)
+    set_cell(row, col - 1, Cell{' ', CellPart::single, cell.attr});
+}
+
+void ScreenModel::set_cell(int row, int col, const Cell& cell) {
+  Cell& target = cells_[index(row, col)];
+  if (target == cell) return;
+  target = cell;
+  touch(row);
+}
+
+void ScreenModel::advance(int columns) {
+  col_ += columns;
+  ++version_;
+  if (col_ >= cols_) {
+    col_ = 0;
+    line_feed();
+  }
+}
+
+void ScreenModel::line_feed() {
+  ++version_;
+  if (row_ + 1 < rows_)
+    ++row_;
+  else
+    scroll_up();
+}
+
+void ScreenModel::scroll_up() {
+  std::move(cells_.begin() + cols_, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - cols_, cells_.end(), Cell{' ', CellPart::single, attr_});
+  mark_all_dirty();
+}
+
+void ScreenModel::touch(int row) {
+  dirty_[row] = true;
+  any_dirty_ = true;
+  ++version_;
+}
+
+void ScreenModel::mark_all_dirty() {
+  std::fill(dirty_.begin(), dirty_.end(), true);
+  any_dirty_ = true;
+  ++version_;
+}
+
+void ScreenModel::clear_dirty() {
+  std::fill(dirty_.begin(), dirty_.end(), false);
+  any_dirty_ = false;
+}
+
+std::string ScreenModel::text(int row, int col, int width) const {
+  std::string out;
+  for (int c = col; c < std::min(col + width, cols_); ++c) {
+    const Cell& cell = at(row, c);
+    if (cell.part == CellPart::lead) {
+      out += static_cast<char>(cell.code >> 8);
+      out += static_cast<char>(cell.code & 0xFF);
+    } else if (cell.part == CellPart::single) {
+      out += static_cast<char>(cell.code);
+    }
+  }
+  return out;
+}
+
+std::string ScreenModel::row_text(int row) const {
+  std::string out = text(row, 0, cols_);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+}  // namespace con

@@ -1,0 +1,98 @@
+#pragma once
+// The console layer's own copy of the screen: a grid of cells in the console's
+// column model, where every GBK byte takes one column. Backends bring the real
+// terminal up to date from it, so a resize or a resume can redraw everything.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace con {
+
+// What part of a character a cell holds: a one-byte character, or the first or
+// second column of a GBK double-byte character.
+enum class CellPart : std::uint8_t { single, lead, trail };
+
+struct Cell {
+  std::uint16_t code = ' ';  // the byte, or (lead << 8 | trail) for both halves of a double-byte character
+  CellPart part = CellPart::single;
+  std::uint16_t attr = 7;  // console attribute: low nibble foreground, next nibble background
+
+  bool operator==(const Cell& other) const {
+    return code == other.code && part == other.part && attr == other.attr;
+  }
+  bool operator!=(const Cell& other) const { return !(*this == other); }
+};
+
+// A GBK lead byte starts a double-byte character; a trail byte may end one.
+inline bool is_gbk_lead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+inline bool is_gbk_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+class ScreenModel {
+ public:
+  ScreenModel(int cols = 80, int rows = 25);
+
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  int cursor_row() const { return row_; }
+  int cursor_col() const { return col_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  std::uint16_t attr() const { return attr_; }
+
+  // The console's buffer takes a new size; what fits stays, the rest is blank.
+  void resize(int cols, int rows);
+  // Blanks every cell in the attribute in force and puts the cursor at (0, 0).
+  void clear();
+  // Moves the cursor; a position outside the buffer is refused and the cursor stays.
+  void move(int row, int col);
+  void set_attr(std::uint16_t attr) { attr_ = attr; }
+  void set_cursor_visible(bool visible);
+
+  // Writes GBK bytes at the cursor as the console does: "\n" goes to column 0 of
+  // the next row, "\r" to column 0, "\b" one column left; a character written in
+  // the last column wraps the cursor, and writing past the last row scrolls.
+  void write(const char* bytes, std::size_t count);
+  void write(const std::string& bytes) { write(bytes.data(), bytes.size()); }
+
+  const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
+
+  // The GBK bytes shown from (row, col) over `width` columns; a trail cell adds
+  // nothing, so the text of a double-byte character counts once.
+  std::string text(int row, int col, int width) const;
+  // The whole row, trailing blanks removed.
+  std::string row_text(int row) const;
+
+  // Rows changed since the last take_dirty(); a backend redraws only these.
+  bool row_dirty(int row) const { return dirty_[row]; }
+  bool any_dirty() const { return any_dirty_; }
+  void mark_all_dirty();
+  void clear_dirty();
+  // Bumped whenever anything visible changes, the cursor included.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  std::size_t index(int row, int col) const { return static_cast<std::size_t>(row) * cols_ + col; }
+  void put_single(unsigned char byte);
+  void put_double(unsigned char lead, unsigned char trail);
+  void set_cell(int row, int col, const Cell& cell);
+  void blank_partner(int row, int col);
+  void advance(int columns);
+  void line_feed();
+  void scroll_up();
+  void touch(int row);
+
+  int cols_;
+  int rows_;
+  int row_ = 0;
+  int col_ = 0;
+  bool cursor_visible_ = true;
+  std::uint16_t attr_ = 7;
+  int pending_lead_ = -1;  // a lead byte waiting for its trail byte
+  std::vector<Cell> cells_;
+  std::vector<bool> dirty_;
+  bool any_dirty_ = true;
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace con
