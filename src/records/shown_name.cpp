@@ -1,0 +1,42 @@
+// What of the record holder's name may reach the screen.
+#include <cstring>
+#include <string>
+
+#include "core/game.h"
+#include "records/records.h"
+
+namespace records {
+
+namespace {
+
+constexpr char kStandIn[] = "?";
+
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+bool is_printable_ascii(unsigned char byte) { return byte < 0x80 && !is_control(byte); }
+// A GBK double-byte character: a lead byte 0x81-0xFE, then a trail byte 0x40-0xFE other than 0x7F.
+bool is_gbk_lead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+bool is_gbk_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+}  // namespace
+
+std::string shown_name() {
+  // A name file without a zero byte fills all 50 bytes: the name ends there.
+  const void* zero = std::memchr(game::name, 0, sizeof game::name);
+  const std::size_t length =
+      zero == nullptr ? sizeof game::name : static_cast<std::size_t>(static_cast<const char*>(zero) - game::name);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(game::name);
+  std::string shown;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (is_printable_ascii(bytes[i])) {
+      shown += static_cast<char>(bytes[i]);
+    } else if (is_gbk_lead(bytes[i]) && i + 1 < length && is_gbk_trail(bytes[i + 1])) {
+      shown.append(game::name + i, 2);
+      ++i;
+    } else {
+      shown += kStandIn;  // a control byte, or a byte that starts no GBK character
+    }
+  }
+  return shown;
+}
+
+}  // namespace records
