@@ -1,7 +1,49 @@
-// Placeholder: the record files' platform side.
+// The record files' platform side on POSIX: file names in the locale's
+// encoding, and data pushed to the disk.
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "console/platform.h"
 
 namespace con {
-std::string native_file_name(const std::string& gbk_name) { return gbk_name; }
-bool flush_to_disk(std::FILE*) { return true; }
+
+namespace {
+
+// The encoding that file names take here. A locale whose codeset is plain
+// ASCII (the "C" locale) gets UTF-8, as the terminal shows UTF-8 there too.
+std::string name_encoding() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || *codeset == '\0' || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
+      std::strcmp(codeset, "ASCII") == 0 || std::strcmp(codeset, "US-ASCII") == 0)
+    return "UTF-8";
+  return codeset;
+}
+
+}  // namespace
+
+std::string native_file_name(const std::string& gbk_name) {
+  iconv_t converter = iconv_open(name_encoding().c_str(), "GBK");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return gbk_name;
+  std::string input = gbk_name;
+  std::string output(input.size() * 4 + 16, '\0');  // every GBK character fits in 4 bytes of any encoding
+  char* in = input.data();
+  std::size_t in_left = input.size();
+  char* out = output.data();
+  std::size_t out_left = output.size();
+  const bool converted = iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+                         iconv(converter, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  if (!converted) return gbk_name;  // a name that does not convert keeps its GBK bytes
+  output.resize(output.size() - out_left);
+  return output;
+}
+
+bool flush_to_disk(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  return fsync(fileno(file)) == 0;
+}
+
 }  // namespace con
