@@ -26,8 +26,12 @@ constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
 struct LayerState {
   ScreenModel screen;
   Backend* backend = nullptr;
-  std::deque<int> keys;   // key codes that have arrived and wait for _getch
-  std::string pending;    // standard input's typed text not read yet
+  std::deque<int> keys;  // key codes that have arrived and wait for _getch
+  // The second code of an extended key whose prefix _getch has returned: it
+  // waits for the next _getch or _kbhit, as in the runtime's own one-code
+  // buffer, and a typed line never sees it.
+  int held_code = -1;
+  std::string pending;  // standard input's typed text not read yet
   std::size_t read_pos = 0;
   bool end_of_input = false;
 };
@@ -39,6 +43,22 @@ LayerState& state() {
 
 bool is_blank(int byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+}
+
+bool is_prefix(int code) { return code == 0 || code == 224; }
+
+// The next code from the keyboard, waiting for one; the console is brought up
+// to date before the wait.
+int next_code() {
+  LayerState& layer = state();
+  if (layer.keys.empty() && layer.backend) {
+    layer.backend->present(layer.screen);
+    layer.backend->wait_key(layer.screen, layer.keys);
+  }
+  if (layer.keys.empty()) return 0;
+  const int code = layer.keys.front();
+  layer.keys.pop_front();
+  return code;
 }
 
 // One typed line from the keyboard, echoed at the cursor in the colour in
@@ -59,9 +79,9 @@ bool read_typed_line(std::string& line) {
   };
   line.clear();
   for (;;) {
-    const int code = _getch();
-    if (code == 0 || code == 224) {  // an extended key has no place in a line
-      _getch();
+    const int code = next_code();
+    if (is_prefix(code)) {  // an extended key has no place in a line
+      next_code();
       continue;
     }
     if (code == kEnter || code == '\n') {
@@ -83,7 +103,7 @@ bool read_typed_line(std::string& line) {
     }
     if (code < 0x20 || code == 0x7F) continue;
     std::string character(1, static_cast<char>(code));
-    if (is_gbk_lead(static_cast<unsigned char>(code))) character += static_cast<char>(_getch());
+    if (is_gbk_lead(static_cast<unsigned char>(code))) character += static_cast<char>(next_code());
     if (line.size() + character.size() > kMaxTypedLine) continue;
     echo_starts.emplace_back(screen.cursor_row(), screen.cursor_col());
     char_sizes.push_back(character.size());
@@ -98,8 +118,8 @@ bool fill_pending() {
   LayerState& layer = state();
   if (layer.end_of_input || layer.backend == nullptr) return false;
   std::string line;
-  const bool got = layer.backend->typed_lines_from_keyboard() ? read_typed_line(line)
-                                                              : layer.backend->read_piped_line(line);
+  const bool got =
+      layer.backend->typed_lines_from_keyboard() ? read_typed_line(line) : layer.backend->read_piped_line(line);
   if (!got) {
     layer.end_of_input = true;
     return false;
@@ -136,6 +156,7 @@ void attach(Backend* backend) {
   LayerState& layer = state();
   layer.backend = backend;
   layer.keys.clear();
+  layer.held_code = -1;
   layer.screen = ScreenModel();
   reset_input();
 }
@@ -207,19 +228,24 @@ void flush() {
 
 int _kbhit() {
   LayerState& layer = state();
-  if (layer.backend == nullptr) return 0;
-  return layer.backend->key_check(layer.screen, layer.keys) ? 1 : 0;
+  // The backend's check runs even while a held code waits, so every check is paced alike.
+  const bool arrived = layer.backend != nullptr && layer.backend->key_check(layer.screen, layer.keys);
+  return arrived || layer.held_code >= 0 ? 1 : 0;
 }
 
 int _getch() {
   LayerState& layer = state();
-  if (layer.keys.empty() && layer.backend) {
-    layer.backend->present(layer.screen);
-    layer.backend->wait_key(layer.screen, layer.keys);
+  if (layer.held_code >= 0) {
+    const int code = layer.held_code;
+    layer.held_code = -1;
+    return code;
   }
-  if (layer.keys.empty()) return 0;
-  const int code = layer.keys.front();
-  layer.keys.pop_front();
+  const int code = next_code();
+  // A backend delivers both codes of an extended key together.
+  if (is_prefix(code) && !layer.keys.empty()) {
+    layer.held_code = layer.keys.front();
+    layer.keys.pop_front();
+  }
   return code;
 }
 

@@ -26,6 +26,8 @@ class VirtualConsole : public Backend {
   // Key codes, available at once (or from keyboard check number `at_check` on).
   void press(std::initializer_list<int> codes) { add(std::vector<int>(codes), 0); }
   void press_at(std::uint64_t at_check, std::initializer_list<int> codes) { add(std::vector<int>(codes), at_check); }
+  // One key press given as its codes (two for an extended key), from a table.
+  void press_codes(const std::vector<int>& codes) { add(codes, 0); }
   // Typed text, one key code per byte; "\n" is the Enter key (code 13).
   void type(const std::string& text);
   // Standard input as a pipe: typed lines come from this text without echo.

@@ -1,0 +1,128 @@
+// The console layer's drawing operations on the virtual console: colour
+// mapping, cursor placement, text widths, erasing a cell, and the key codes.
+
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "console/screen_model.h"
+#include "screen_check.h"
+
+namespace {
+
+using Console = screen_check::OnVirtualConsole;
+
+TEST_F(Console, ColourNumbersMapToTheirAttributes) {
+  struct Case {
+    int number;
+    std::uint16_t attr;
+  };
+  const Case
+      cases[] =
+          {
+              {0, 9},   {1, 12},  {2, 12},      {3, 14},    {4, 14},      {5, 10},  {6, 13},
+              {7, 7},   {8, 8},   {9, 9},       {10, 10},   {11, 11},     {12, 12}, {13, 13},
+              {14, 14}, {15, 15}, {-1, 0xFFFF}, {300, 300}, {0x10005, 5},  // cut to 16 bits, not mapped as 5
+          };
+  for (const Case& c : cases) {
+    EXPECT_EQ(con::color(c.number), 0) << c.number;
+    EXPECT_EQ(con::screen().attr(), c.attr) << c.number;
+    con::print("x");
+    EXPECT_EQ(con::screen().at(0, 0).attr, c.attr) << "text written after color(" << c.number << ")";
+    con::gotoxy(0, 0);
+  }
+}
+
+TEST_F(Console, ColourLastsAcrossClearAndResize) {
+  con::color(3);
+  con::cls();
+  con::set_size(60, 30);
+  con::print("x");
+  EXPECT_EQ(con::screen().attr(), 14);
+  EXPECT_EQ(con::screen().at(0, 0).attr, 14);
+}
+
+TEST_F(Console, GotoxyTakesRowThenColumnAndRefusesPlacesOffTheBuffer) {
+  con::set_size(110, 30);
+  struct Case {
+    int x, y;      // gotoxy's arguments
+    int row, col;  // where the cursor is afterwards, starting from (1, 1)
+  };
+  const Case cases[] = {
+      {3, 20, 3, 20}, {20, 3, 20, 3}, {0, 0, 0, 0},   {29, 109, 29, 109}, {65536 + 3, 20, 3, 20},  // cut to 16 bits
+      {-1, 5, 1, 1},  {30, 0, 1, 1},  {0, 110, 1, 1}, {5, -2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    con::gotoxy(1, 1);
+    con::gotoxy(c.x, c.y);
+    EXPECT_EQ(con::screen().cursor_row(), c.row) << "gotoxy(" << c.x << ", " << c.y << ")";
+    EXPECT_EQ(con::screen().cursor_col(), c.col) << "gotoxy(" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST_F(Console, TextCoversItsGbkByteCountInColumns) {
+  con::gotoxy(2, 10);
+  con::print("分数:%d", 0);
+  EXPECT_EQ(con::screen().cursor_col(), 16);
+  EXPECT_EQ(con::screen().text(2, 10, 6), "分数:0");
+  con::gotoxy(3, 10);
+  con::print("分数：%d", 100);
+  EXPECT_EQ(con::screen().cursor_col(), 19);
+  EXPECT_EQ(con::screen().text(3, 10, 9), "分数：100");
+  EXPECT_EQ(con::screen().at(3, 19).code, ' ');
+}
+
+TEST_F(Console, ErasingACellWritesOneSpaceAndBlanksTheWholeCell) {
+  con::gotoxy(4, 2 * 5);
+  con::print("■");
+  con::gotoxy(4, 2 * 6);
+  con::print("●");
+  con::gotoxy(4, 2 * 5);
+  con::put_char(' ');
+  EXPECT_EQ(con::screen().cursor_col(), 2 * 5 + 1);  // one space, no second one
+  EXPECT_EQ(con::screen().text(4, 10, 4), "  ●");
+  EXPECT_EQ(con::screen().at(4, 11).part, con::CellPart::single);
+  EXPECT_EQ(con::screen().at(4, 11).code, ' ');
+}
+
+TEST_F(Console, PutLineEndsAtTheStartOfTheNextRow) {
+  con::gotoxy(5, 7);
+  con::put_line("ab");
+  EXPECT_EQ(con::screen().text(5, 7, 2), "ab");
+  EXPECT_EQ(con::screen().cursor_row(), 6);
+  EXPECT_EQ(con::screen().cursor_col(), 0);
+}
+
+TEST_F(Console, AnExtendedKeyGivesItsPrefixThenItsCode) {
+  struct Case {
+    std::vector<int> codes;
+  };
+  const Case cases[] = {{{224, 75}}, {{224, 77}}, {{224, 80}}, {{224, 133}}, {{0, 59}}, {{0, 68}}};
+  for (const Case& c : cases) {
+    console.press_codes(c.codes);
+    EXPECT_EQ(con::_getch(), c.codes[0]);
+    EXPECT_NE(con::_kbhit(), 0) << "the second code waits";
+    EXPECT_EQ(con::_getch(), c.codes[1]);
+    EXPECT_EQ(con::_kbhit(), 0);
+  }
+}
+
+TEST_F(Console, KbhitNeverTakesTheKey) {
+  EXPECT_EQ(con::_kbhit(), 0);
+  console.press({'a'});
+  EXPECT_NE(con::_kbhit(), 0);
+  EXPECT_NE(con::_kbhit(), 0);
+  EXPECT_EQ(con::_getch(), 'a');
+  EXPECT_EQ(con::_kbhit(), 0);
+}
+
+TEST_F(Console, WaitsForAKeyBringTheConsoleUpToDate) {
+  console.press({'a'});
+  const auto before = console.presents();
+  con::_getch();
+  EXPECT_GT(console.presents(), before);
+}
+
+}  // namespace

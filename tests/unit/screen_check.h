@@ -1,0 +1,55 @@
+#pragma once
+// Checks a screen copy against a table of the texts a screen draws, and runs
+// the front end on a virtual console attached to the console layer.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen_model.h"
+#include "console/virtual_console.h"
+
+namespace screen_check {
+
+// One text on screen: where it starts, the attribute it shows in and its GBK bytes.
+struct Item {
+  int row;
+  int col;
+  int attr;
+  std::string text;
+};
+
+// Each item stands at its place in its attribute, a GBK byte to a column, and
+// every cell that no item covers is blank.
+inline void expect_screen(const con::ScreenModel& screen, const std::vector<Item>& items) {
+  std::vector<bool> covered(static_cast<std::size_t>(screen.rows()) * screen.cols(), false);
+  for (const Item& item : items) {
+    const int width = static_cast<int>(item.text.size());
+    EXPECT_EQ(screen.text(item.row, item.col, width), item.text) << "at (" << item.row << ", " << item.col << ")";
+    for (int col = item.col; col < item.col + width && col < screen.cols(); ++col) {
+      EXPECT_EQ(screen.at(item.row, col).attr, item.attr) << "at (" << item.row << ", " << col << ")";
+      covered[static_cast<std::size_t>(item.row) * screen.cols() + col] = true;
+    }
+  }
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int col = 0; col < screen.cols(); ++col) {
+      if (!covered[static_cast<std::size_t>(row) * screen.cols() + col]) {
+        EXPECT_EQ(screen.at(row, col).code, ' ') << "stray text at (" << row << ", " << col << ")";
+      }
+    }
+  }
+}
+
+// A virtual console attached to the layer for the length of a test.
+class OnVirtualConsole : public ::testing::Test {
+ protected:
+  void SetUp() override { con::attach(&console); }
+  void TearDown() override { con::attach(nullptr); }
+
+  con::VirtualConsole console;
+};
+
+}  // namespace screen_check
