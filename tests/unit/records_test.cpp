@@ -1,0 +1,217 @@
+// The record files: the values that file bytes load, the bytes that a write
+// leaves, file creation and failure, and the shown form of the name.
+
+#include "records/records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/platform.h"
+#include "core/game.h"
+#include "fresh_work_dir.h"
+
+namespace {
+
+using namespace fresh_work_dir;
+using RecordFiles = FreshWorkDir;
+
+struct ScoreCase {
+  const char* what;
+  std::optional<std::string> file;  // the score file before read_file; nothing: missing
+  std::int32_t max_before;          // max in memory before read_file
+  std::int32_t loaded;              // max after read_file
+  std::string after_read;           // the file after read_file
+  std::int32_t grade;               // the new record that write_file stores
+  std::string after_write;          // the file after write_file
+};
+
+TEST_F(RecordFiles, ScoreFileLoadsAndKeepsItsBytes) {
+  const std::vector<ScoreCase> cases = {
+      {"first run: created from max", std::nullopt, 0, 0, hex("00 00 00 00"), 3400, hex("48 0D 00 00")},
+      {"missing: created from max with its line end", std::nullopt, 2600, 2600, hex("28 0D 0A 00 00"), 6700,
+       hex("2C 1A 00 00 00")},
+      {"empty: max unchanged", "", 777, 777, "", 2600, hex("28 0D 0A 00 00")},
+      {"one byte: the low byte only", hex("05"), 0x11223344, 0x11223305, hex("05"), 100, hex("64 00 00 00")},
+      {"three bytes: the three low bytes", hex("AA BB CC"), 0x11223344, 0x11CCBBAA, hex("AA BB CC"), 100,
+       hex("64 00 00 00")},
+      {"0D 0A is one byte 0A", hex("28 0D 0A 00 00"), 0, 2600, hex("28 0D 0A 00 00"), 2900, hex("54 0B 00 00 00")},
+      {"lone 0D is data", hex("48 0D 00 00"), 0, 3400, hex("48 0D 00 00"), 2600, hex("28 0D 0A 00 00")},
+      {"0D before 0D 0A", hex("0D 0D 0A 00 00"), 0, 0x0A0D, hex("0D 0D 0A 00 00"), 300, hex("2C 01 00 00 00")},
+      {"0D as the last byte", hex("01 0D"), 0, 0x0D01, hex("01 0D"), 300, hex("2C 01 00 00")},
+      {"1A does not end the file", hex("2C 1A 00 00"), 0, 6700, hex("2C 1A 00 00"), 3400, hex("48 0D 00 00")},
+      {"0D 0A as the fourth byte", hex("00 00 00 0D 0A"), 0, 0x0A000000, hex("00 00 00 0D 0A"), 0x0A0A0A0A,
+       hex("0D 0A 0D 0A 0D 0A 0D 0A")},
+      {"longer file: the rest stays", hex("10 27 00 00 FF EE DD"), 0, 10000, hex("10 27 00 00 FF EE DD"), 100,
+       hex("64 00 00 00 FF EE DD")},
+      {"negative", hex("FF FF FF FF"), 0, -1, hex("FF FF FF FF"), 2600, hex("28 0D 0A 00 00")},
+  };
+  for (const ScoreCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(native(kScoreFile));
+    if (c.file) put_file(kScoreFile, *c.file);
+    game::max = c.max_before;
+    records::read_file();
+    EXPECT_EQ(game::max, c.loaded);
+    EXPECT_EQ(file_bytes(kScoreFile), c.after_read);
+    game::grade = c.grade;
+    EXPECT_TRUE(records::write_file());
+    EXPECT_EQ(file_bytes(kScoreFile), c.after_write);
+    EXPECT_EQ(game::max, c.loaded) << "write_file leaves max alone";
+    records::read_file();
+    EXPECT_EQ(game::max, c.grade) << "the stored record reads back";
+  }
+}
+
+struct NameCase {
+  const char* what;
+  std::optional<std::string> file;  // the name file before read_file; nothing: missing
+  std::string name_before;          // the 50 bytes of name before read_file
+  std::string loaded;               // the 50 bytes of name after read_file
+  std::string typed;                // a new holder's name, put in as the name read does ("": none)
+  std::string after_write;          // the file after write_file
+};
+
+TEST_F(RecordFiles, NameFileLoadsAndKeepsItsBytes) {
+  const std::string zhangsan = field("zhangsan");
+  const std::vector<NameCase> cases = {
+      {"first run: created all zero", std::nullopt, field(""), field(""), "", field("")},
+      {"missing: created from name", std::nullopt, field("Wang"), field("Wang"), "", field("Wang")},
+      {"empty: name unchanged", "", field("Wang"), field("Wang"), "", field("Wang")},
+      {"shorter file: the leading bytes only", "xy", field("abcdef"), field("xycdef"), "", field("xycdef")},
+      {"shorter name over longer: the tail stays", zhangsan, field(""), zhangsan, "Li",
+       std::string("Li\0ngsan", 8) + std::string(42, '\0')},
+      {"longer file: 50 bytes count, the rest stays", std::string(50, 'q') + "TAIL", field(""), std::string(50, 'q'),
+       "Li", "Li" + std::string(1, '\0') + std::string(47, 'q') + "TAIL"},
+      {"0D 0A is one byte 0A", field("a\r\nb"), field(""), field("a\nb"), "", field("a\r\nb") + std::string(1, '\0')},
+      {"lone 0D and 1A are data",
+       field("a\rb\x1A"
+             "c"),
+       field(""),
+       field("a\rb\x1A"
+             "c"),
+       "",
+       field("a\rb\x1A"
+             "c")},
+      {"no zero byte", std::string(50, 'A'), field(""), std::string(50, 'A'), "", std::string(50, 'A')},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(native(kNameFile));
+    if (c.file) put_file(kNameFile, *c.file);
+    set_name(c.name_before);
+    records::read_file();
+    EXPECT_EQ(name_field(), c.loaded);
+    EXPECT_EQ(file_bytes(kNameFile), c.file ? *c.file : c.name_before);
+    if (!c.typed.empty()) std::memcpy(game::name, c.typed.c_str(), c.typed.size() + 1);
+    EXPECT_TRUE(records::write_file());
+    EXPECT_EQ(file_bytes(kNameFile), c.after_write);
+  }
+}
+
+TEST_F(RecordFiles, RemovedFilesAreCreatedAgainFromMemory) {
+  records::read_file();
+  game::max = 2600;
+  set_name(field("Li"));
+  std::filesystem::remove(native(kScoreFile));
+  std::filesystem::remove(native(kNameFile));
+  records::read_file();
+  EXPECT_EQ(file_bytes(kScoreFile), hex("28 0D 0A 00 00"));
+  EXPECT_EQ(file_bytes(kNameFile), field("Li"));
+  EXPECT_EQ(game::max, 2600);
+  EXPECT_EQ(name_field(), field("Li"));
+}
+
+#ifndef _WIN32
+TEST_F(RecordFiles, FileNamesAreInTheLocalesEncoding) {
+  records::read_file();  // the tests run in the "C" locale, whose file names are UTF-8
+  EXPECT_TRUE(std::filesystem::exists(u8"云阶叠星谣记录.txt"));
+  EXPECT_TRUE(std::filesystem::exists(u8"云阶叠星谣记录名字.txt"));
+  EXPECT_EQ(con::native_file_name("\x81\x20"), "\x81\x20") << "a name that does not convert keeps its bytes";
+}
+#endif
+
+TEST_F(RecordFiles, WriteFileCreatesNoMissingFile) {
+  game::grade = 2600;
+  EXPECT_FALSE(records::write_file());
+  EXPECT_EQ(file_bytes(kScoreFile), std::nullopt);
+  EXPECT_EQ(file_bytes(kNameFile), std::nullopt);
+}
+
+// A record file that can be neither opened nor created: the game goes on with
+// no record, and storing one fails.
+TEST_F(RecordFiles, UnopenableFileCountsAsNoRecord) {
+  put_file(kNameFile, field("Wang"));
+  std::filesystem::create_directory(native(kScoreFile));
+  game::max = 2600;
+  set_name(field("Li"));
+  records::read_file();
+  EXPECT_EQ(game::max, 0);
+  EXPECT_EQ(name_field(), field(""));
+  EXPECT_EQ(file_bytes(kNameFile), field("Wang"));
+  game::grade = 100;
+  set_name(field("Zhao"));
+  EXPECT_FALSE(records::write_file());
+  EXPECT_EQ(file_bytes(kNameFile), field("Zhao")) << "the file that opens is still written";
+}
+
+TEST_F(RecordFiles, UnwritableDirectoryCountsAsNoRecord) {
+  if (!make_unwritable()) GTEST_SKIP() << "the directory stays writable for this user";
+  game::max = 2600;
+  set_name(field("Li"));
+  records::read_file();
+  EXPECT_EQ(game::max, 0);
+  EXPECT_EQ(name_field(), field(""));
+  EXPECT_FALSE(records::write_file());
+}
+
+struct ShownCase {
+  const char* what;
+  std::string field;  // the 50 bytes of name
+  std::string shown;
+};
+
+TEST(ShownName, IsBoundedAndSafe) {
+  const std::string zhang = "张";  // GBK D5 C5
+  std::string twenty_five_zhang;
+  for (int i = 0; i < 25; ++i) twenty_five_zhang += zhang;
+  const std::vector<ShownCase> cases = {
+      {"empty", field(""), ""},
+      {"ASCII", field("Li Bai"), "Li Bai"},
+      {"GBK", field("张三"), "张三"},
+      {"ends at the zero byte", std::string("Li\0ngsan", 8) + std::string(42, 'x'), "Li"},
+      {"no zero byte: 50 bytes", std::string(50, 'A'), std::string(50, 'A')},
+      {"no zero byte: 25 GBK characters", twenty_five_zhang, twenty_five_zhang},
+      {"no zero byte: a lead byte in the last place", "A" + twenty_five_zhang.substr(0, 48) + "\xD5",
+       "A" + twenty_five_zhang.substr(0, 48) + "?"},
+      {"escape sequence",
+       field("\x1B[2J"
+             "x"),
+       "?[2Jx"},
+      {"line end, carriage return, tab, 1A", field("a\nb\rc\td\x1A"), "a?b?c?d?"},
+      {"DEL",
+       field("a\x7F"
+             "b"),
+       "a?b"},
+      {"80 and FF start nothing",
+       field("\x80"
+             "a\xFF"),
+       "?a?"},
+      {"lead byte before a blank", field("\xB0 x"), "? x"},
+      {"lead byte before DEL", field("\xB0\x7F"), "??"},
+      {"lead byte before a control byte", field("\xB0\x1B"), "??"},
+      {"lead byte last", field("ab\xB0"), "ab?"},
+  };
+  for (const ShownCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.field.size(), 50u);
+    set_name(c.field);
+    EXPECT_EQ(records::shown_name(), c.shown);
+  }
+}
+
+}  // namespace
