@@ -51,7 +51,13 @@ inline std::string name_field() { return std::string(game::name, sizeof game::na
 
 class FreshWorkDir : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { enter_fresh_dir(); }
+  void TearDown() override { leave_dir(); }
+
+  // Makes a new empty working directory the current one and puts the record
+  // values back to zero; a table of cases calls it again for each case.
+  void enter_fresh_dir() {
+    if (!dir_.empty()) leave_dir();
     previous_ = std::filesystem::current_path();
     std::random_device random;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -64,10 +70,12 @@ class FreshWorkDir : public ::testing::Test {
     game::max = 0;
     std::memset(game::name, 0, sizeof game::name);
   }
-  void TearDown() override {
+
+  void leave_dir() {
     std::filesystem::current_path(previous_);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(dir_);
+    dir_.clear();
   }
 
   // Takes write access to the working directory away; false when that does
@@ -79,6 +87,10 @@ class FreshWorkDir : public ::testing::Test {
     std::filesystem::remove(probe);
     return false;
   }
+
+  // Puts a directory where the score file belongs, so that it can be neither
+  // opened nor created, whoever runs the test.
+  void block_score_file() { std::filesystem::create_directory(native(kScoreFile)); }
 
  private:
   std::filesystem::path previous_;

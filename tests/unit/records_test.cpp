@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -88,15 +89,7 @@ TEST_F(RecordFiles, NameFileLoadsAndKeepsItsBytes) {
       {"longer file: 50 bytes count, the rest stays", std::string(50, 'q') + "TAIL", field(""), std::string(50, 'q'),
        "Li", "Li" + std::string(1, '\0') + std::string(47, 'q') + "TAIL"},
       {"0D 0A is one byte 0A", field("a\r\nb"), field(""), field("a\nb"), "", field("a\r\nb") + std::string(1, '\0')},
-      {"lone 0D and 1A are data",
-       field("a\rb\x1A"
-             "c"),
-       field(""),
-       field("a\rb\x1A"
-             "c"),
-       "",
-       field("a\rb\x1A"
-             "c")},
+      {"lone 0D and 1A are data", field("a\rb\032c"), field(""), field("a\rb\032c"), "", field("a\rb\032c")},
       {"no zero byte", std::string(50, 'A'), field(""), std::string(50, 'A'), "", std::string(50, 'A')},
   };
   for (const NameCase& c : cases) {
@@ -188,19 +181,10 @@ TEST(ShownName, IsBoundedAndSafe) {
       {"no zero byte: 25 GBK characters", twenty_five_zhang, twenty_five_zhang},
       {"no zero byte: a lead byte in the last place", "A" + twenty_five_zhang.substr(0, 48) + "\xD5",
        "A" + twenty_five_zhang.substr(0, 48) + "?"},
-      {"escape sequence",
-       field("\x1B[2J"
-             "x"),
-       "?[2Jx"},
+      {"escape sequence", field("\x1B[2Jx"), "?[2Jx"},
       {"line end, carriage return, tab, 1A", field("a\nb\rc\td\x1A"), "a?b?c?d?"},
-      {"DEL",
-       field("a\x7F"
-             "b"),
-       "a?b"},
-      {"80 and FF start nothing",
-       field("\x80"
-             "a\xFF"),
-       "?a?"},
+      {"DEL", field("a\177b"), "a?b"},
+      {"80 and FF start nothing", field("\200a\377"), "?a?"},
       {"lead byte before a blank", field("\xB0 x"), "? x"},
       {"lead byte before DEL", field("\xB0\x7F"), "??"},
       {"lead byte before a control byte", field("\xB0\x1B"), "??"},
