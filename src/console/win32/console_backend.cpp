@@ -1,0 +1,115 @@
+// The Windows console backend: the game's console is the Win32 console that
+// standard output is attached to. Keys come from the console's input (its own
+// handle when standard input is redirected), typed lines from standard input
+// when that is a file or a pipe.
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "console/pacer.h"
+#include "console/platform.h"
+#include "console/win32/win32_console.h"
+
+namespace con {
+
+namespace {
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+Pacer::Nanos clock_now() {
+  return std::chrono::duration_cast<Pacer::Nanos>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// A sleep of the pacer in whole milliseconds, rounded up: a short delay still sleeps.
+DWORD millis_for(Pacer::Nanos delay) {
+  return static_cast<DWORD>((delay + std::chrono::milliseconds(1) - Pacer::Nanos(1)) / std::chrono::milliseconds(1));
+}
+
+class Win32Console : public Backend {
+ public:
+  Win32Console(HANDLE out, HANDLE keys, bool keys_are_stdin)
+      : out_(out), keys_handle_(keys), owns_keys_handle_(!keys_are_stdin), writer_(out), keyboard_(keys) {
+    win32::enter_game_mode(out, keys);
+  }
+  ~Win32Console() override {
+    std::fflush(stdout);
+    win32::restore_console();
+    if (owns_keys_handle_) CloseHandle(keys_handle_);
+  }
+
+  void present(ScreenModel& screen) override { writer_.present(screen); }
+
+  bool key_check(ScreenModel& screen, std::deque<int>& codes) override {
+    if (!writer_.up_to_date(screen)) writer_.present(screen);
+    // Asking the console costs a call to it; the checks of a batch stand for a
+    // few milliseconds, spent asleep on the input handle at the batch's end.
+    if (pacer_.count_check()) {
+      const Pacer::Nanos delay = pacer_.delay(clock_now());
+      if (delay > Pacer::Nanos::zero()) keyboard_.wait(millis_for(delay));
+      keyboard_.take_events(codes);
+    }
+    return !codes.empty();
+  }
+
+  void wait_key(ScreenModel& screen, std::deque<int>& codes) override {
+    writer_.present(screen);
+    keyboard_.take_events(codes);
+    while (codes.empty()) {
+      if (!keyboard_.wait(INFINITE)) {
+        // The console's input is gone: no key can ever come.
+        win32::restore_console();
+        std::exit(1);
+      }
+      keyboard_.take_events(codes);
+    }
+  }
+
+  bool typed_lines_from_keyboard() const override { return !owns_keys_handle_; }
+
+  bool read_piped_line(std::string& line) override {
+    line.clear();
+    int byte;
+    while ((byte = std::getc(stdin)) != EOF) {
+      line += static_cast<char>(byte);
+      if (byte == '\n') break;
+    }
+    return !line.empty();
+  }
+
+  void request_size(int cols, int lines) override { win32::resize_console(out_, cols, lines); }
+
+  void set_title(const std::string& gbk_text) override { SetConsoleTitleA(gbk_text.c_str()); }
+
+ private:
+  HANDLE out_;
+  HANDLE keys_handle_;
+  bool owns_keys_handle_;  // standard input is redirected: the keys come from CONIN$
+  win32::ScreenWriter writer_;
+  win32::Keyboard keyboard_;
+  Pacer pacer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> open_platform_console(ScreenModel&, std::string& error) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!is_console(out)) {
+    error = "standard output is not a console";
+    return nullptr;
+  }
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (is_console(in)) return std::make_unique<Win32Console>(out, in, true);
+  const HANDLE keys = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (keys == INVALID_HANDLE_VALUE) {
+    error = "the console's keyboard cannot be opened";
+    return nullptr;
+  }
+  return std::make_unique<Win32Console>(out, keys, false);
+}
+
+}  // namespace con

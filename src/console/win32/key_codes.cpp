@@ -1,0 +1,49 @@
+#include "console/win32/key_codes.h"
+
+namespace con::win32 {
+
+namespace {
+
+struct ExtendedKey {
+  unsigned virtual_key;
+  int prefix;
+  int code;
+};
+
+// Virtual-key codes of the keys without a character, with the codes _getch
+// gives for them.
+constexpr ExtendedKey kExtendedKeys[] = {
+    {0x26, kGreyKeyPrefix, 72},   // up arrow
+    {0x25, kGreyKeyPrefix, 75},   // left arrow
+    {0x27, kGreyKeyPrefix, 77},   // right arrow
+    {0x28, kGreyKeyPrefix, 80},   // down arrow
+    {0x24, kGreyKeyPrefix, 71},   // Home
+    {0x23, kGreyKeyPrefix, 79},   // End
+    {0x21, kGreyKeyPrefix, 73},   // Page Up
+    {0x22, kGreyKeyPrefix, 81},   // Page Down
+    {0x2D, kGreyKeyPrefix, 82},   // Insert
+    {0x2E, kGreyKeyPrefix, 83},   // Delete
+    {0x7A, kGreyKeyPrefix, 133},  // F11
+    {0x7B, kGreyKeyPrefix, 134},  // F12
+};
+
+constexpr unsigned kF1 = 0x70;
+constexpr unsigned kF10 = 0x79;
+constexpr int kF1Code = 59;
+
+}  // namespace
+
+std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_char) {
+  if (!gbk_char.empty()) {
+    std::vector<int> codes;
+    for (unsigned char byte : gbk_char) codes.push_back(byte);
+    return codes;
+  }
+  if (virtual_key >= kF1 && virtual_key <= kF10)
+    return {kFunctionKeyPrefix, kF1Code + static_cast<int>(virtual_key - kF1)};
+  for (const ExtendedKey& key : kExtendedKeys)
+    if (key.virtual_key == virtual_key) return {key.prefix, key.code};
+  return {};
+}
+
+}  // namespace con::win32

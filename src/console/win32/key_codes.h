@@ -1,0 +1,20 @@
+#pragma once
+// The codes that the runtime's _getch gives for one key press on the Windows
+// console. Free of platform headers, so that it reads (and tests) as a table.
+
+#include <string>
+#include <vector>
+
+namespace con::win32 {
+
+// Extended-key prefixes: 224 for the grey keys, 0 for F1 to F10.
+constexpr int kGreyKeyPrefix = 224;
+constexpr int kFunctionKeyPrefix = 0;
+
+// The codes for one press of the key with this virtual-key code, whose
+// character (in GBK, empty when the key has none) is `gbk_char`: the
+// character's bytes, or a prefix and the key's code for a known key without a
+// character; nothing for any other key (Shift, Ctrl and the like).
+std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_char);
+
+}  // namespace con::win32
