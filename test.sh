@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds everything with the sanitizers and runs every test: unit tests, the
+# terminal tests in tmux, and the Windows build under Wine.
+set -eu
+cd "$(dirname "$0")"
+sh tools/ensure-packages.sh cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev \
+  tmux python3 locales luit strace mingw-w64 wine wine64
+sh tools/ensure-locales.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DYUNJIE_SANITIZE=ON >/dev/null
+cmake --build build-test -j"$(nproc)"
+(cd build-test && ctest --output-on-failure -j"$(nproc)")
+sh tools/windows-check.sh
+echo "all tests passed"
