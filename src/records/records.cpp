@@ -72,8 +72,9 @@ bool store(const char* gbk_name, const unsigned char* bytes, std::size_t count) 
 // program never writes) replaces only that many low bytes. Likewise a name
 // file replaces only as many leading bytes of name as it holds, up to 50.
 //
-// A record file that can be neither opened nor created: the game goes on with
-// a best score of 0 and an empty name, as if no record had been set.
+// When either record file can be neither opened nor created, the record is
+// incomplete: the game goes on with a best score of 0 and an empty name, as
+// if no record had been set.
 void read_file() {
   bool score_missing = false;
   bool name_missing = false;
