@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")"
 sh tools/ensure-packages.sh cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev \
-  tmux python3 locales luit strace mingw-w64 wine wine64
+  tmux python3 locales luit xfonts-encodings strace mingw-w64 wine wine64
 sh tools/ensure-locales.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DYUNJIE_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
