@@ -4,9 +4,6 @@
 // output in one write per run, as a console write costs far more per call
 // than per byte.
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdio>
 
 #include "console/screen_model.h"
@@ -37,8 +34,8 @@ char cell_byte(const Cell& cell) {
 }  // namespace
 
 ScreenWriter::ScreenWriter(HANDLE out) : out_(out) {
-  // The bytes go out as they are (no line-end translation), held until a flush.
-  _setmode(_fileno(stdout), _O_BINARY);
+  // Text mode stays: no cell holds a line end, and Wine's runtime shows a
+  // text-mode byte in one cell of its own, as a code page 936 console does.
   std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
 }
 

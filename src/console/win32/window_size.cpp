@@ -23,6 +23,14 @@ void resize_console(HANDLE out, int cols, int lines) {
   lines = std::clamp(lines, 1, 0x7FFF);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  // The whole old buffer goes blank first, as "mode con" leaves it: a terminal
+  // showing the console (Wine's) keeps no text beyond the new right edge. The
+  // layer redraws the screen copy in full after a resize.
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written = 0;
+  FillConsoleOutputCharacterA(out, ' ', cells, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
+
   const int window_cols = info.srWindow.Right - info.srWindow.Left + 1;
   const int window_lines = info.srWindow.Bottom - info.srWindow.Top + 1;
   const SMALL_RECT interim = window_at_origin(std::min(window_cols, cols), std::min(window_lines, lines));

@@ -1,0 +1,49 @@
+// The Windows console's key presses as _getch codes (Windows builds only).
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/win32/key_codes.h"
+
+namespace {
+
+TEST(Win32KeyCodes, KeyPressesGiveTheRuntimesCodes) {
+  struct Case {
+    const char* key;
+    unsigned virtual_key;
+    std::string gbk_char;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"a letter", 0x41, "a", {'a'}},
+      {"Enter", 0x0D, "\r", {13}},
+      {"Backspace", 0x08, "\b", {8}},
+      {"Esc", 0x1B, "\x1b", {27}},
+      {"space bar", 0x20, " ", {' '}},
+      {"a Chinese character gives its two GBK bytes", 0xE5, "云", {0xD4, 0xC6}},
+      {"left arrow", 0x25, "", {224, 75}},
+      {"right arrow", 0x27, "", {224, 77}},
+      {"up arrow", 0x26, "", {224, 72}},
+      {"down arrow", 0x28, "", {224, 80}},
+      {"Home", 0x24, "", {224, 71}},
+      {"End", 0x23, "", {224, 79}},
+      {"Page Up", 0x21, "", {224, 73}},
+      {"Page Down", 0x22, "", {224, 81}},
+      {"Insert", 0x2D, "", {224, 82}},
+      {"Delete", 0x2E, "", {224, 83}},
+      {"F1", 0x70, "", {0, 59}},
+      {"F10", 0x79, "", {0, 68}},
+      {"F11", 0x7A, "", {224, 133}},
+      {"F12", 0x7B, "", {224, 134}},
+      {"Shift alone gives nothing", 0x10, "", {}},
+      {"Ctrl alone gives nothing", 0x11, "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(con::win32::key_press_codes(c.virtual_key, c.gbk_char), c.codes) << c.key;
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,81 @@
+#!/bin/sh
+# Checks the Windows console build: cross-compiles the 32-bit and the 64-bit
+# yunjie.exe with mingw-w64 (warnings clean, statically linked: only system
+# DLLs imported), runs the 64-bit unit tests under Wine through CTest, and runs
+# the Wine smoke test of the game in tmux. Exits nonzero on any failure.
+#
+# Usage: tools/windows-check.sh   (from anywhere; builds in build-win32 and build-win64)
+
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-8}
+failures=0
+checked=""
+
+pass() { checked="$checked
+  ok:   $1"; echo "windows-check: ok: $1"; }
+fail() { checked="$checked
+  FAIL: $1"; echo "windows-check: FAIL: $1"; failures=$((failures + 1)); }
+
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineboot wineserver tmux python3 cmake ctest; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "windows-check: FAIL: $tool is not installed"
+    exit 1
+  fi
+done
+
+# The DLLs that come with every Windows; anything else would have to ship beside the exe.
+system_dll='^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ole32|ws2_32|api-ms-win-.*)\.dll$'
+
+build() {  # build <dir> <toolchain> <label>
+  dir=$root/$1
+  mkdir -p "$dir"
+  log=$dir/windows-check.log
+  if ! cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
+     ! cmake --build "$dir" -j"$jobs" >>"$log" 2>&1; then
+    tail -n 40 "$log"
+    fail "$3 build ($1)"
+    return 1
+  fi
+  if grep -q 'warning:' "$log"; then
+    grep 'warning:' "$log"
+    fail "$3 build has warnings"
+  else
+    pass "$3 build ($1/yunjie.exe), no warnings"
+  fi
+  imports=$(x86_64-w64-mingw32-objdump -p "$dir/yunjie.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  foreign=$(echo "$imports" | tr 'A-Z' 'a-z' | grep -Ev "$system_dll")
+  if [ -n "$foreign" ]; then
+    fail "$3 yunjie.exe imports non-system DLLs: $foreign"
+  else
+    pass "$3 yunjie.exe imports only system DLLs: $(echo $imports)"
+  fi
+}
+
+build build-win32 mingw-w64-i686.cmake "32-bit"
+if build build-win64 mingw-w64-x86_64.cmake "64-bit"; then
+  # The unit tests run in a Wine prefix of their own, removed afterwards.
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-wine-ctest.XXXXXX")
+  export WINEPREFIX=$prefix WINEDEBUG=-all
+  if wineboot --init >/dev/null 2>&1 && ctest --test-dir "$root/build-win64" -L unit --output-on-failure; then
+    pass "64-bit unit tests under Wine (ctest -L unit)"
+  else
+    fail "64-bit unit tests under Wine (ctest -L unit)"
+  fi
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$prefix"
+  unset WINEPREFIX
+
+  if python3 "$root/tests/wine/smoke.py" "$root/build-win64/yunjie.exe"; then
+    pass "Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
+  else
+    fail "Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
+  fi
+fi
+
+echo "windows-check: checked:$checked"
+if [ "$failures" -ne 0 ]; then
+  echo "windows-check: $failures check(s) failed"
+  exit 1
+fi
+echo "windows-check: all checks passed"
