@@ -80,7 +80,9 @@ class Win32Console : public Backend {
     return !line.empty();
   }
 
-  void request_size(int cols, int lines) override { win32::resize_console(out_, cols, lines); }
+  void request_size(int cols, int lines) override {
+    if (win32::resize_console(out_, cols, lines)) writer_.invalidate();
+  }
 
   void set_title(const std::string& gbk_text) override { SetConsoleTitleA(gbk_text.c_str()); }
 

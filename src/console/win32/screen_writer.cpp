@@ -40,11 +40,13 @@ ScreenWriter::ScreenWriter(HANDLE out) : out_(out) {
 }
 
 bool ScreenWriter::up_to_date(const ScreenModel& screen) const {
-  return !screen.any_dirty() && screen.version() == shown_version_ && cursor_row_ >= 0;
+  return !redraw_all_ && !screen.any_dirty() && screen.version() == shown_version_ && cursor_row_ >= 0;
 }
 
 void ScreenWriter::present(ScreenModel& screen) {
   if (up_to_date(screen)) return;
+  if (redraw_all_) screen.mark_all_dirty();
+  redraw_all_ = false;
   for (int row = 0; row < screen.rows(); ++row)
     if (screen.row_dirty(row)) write_row(screen, row);
   flush_text();

@@ -37,6 +37,8 @@ class ScreenWriter {
   // True when the console already shows everything the screen copy holds.
   bool up_to_date(const ScreenModel& screen) const;
   void present(ScreenModel& screen);
+  // The console lost what it showed: the next present draws every row.
+  void invalidate() { redraw_all_ = true; }
 
  private:
   void write_row(const ScreenModel& screen, int row);
@@ -50,7 +52,7 @@ class ScreenWriter {
   int cursor_row_ = -1;
   int cursor_col_ = -1;
   std::uint64_t shown_version_ = 0;
-  bool shown_once_ = false;
+  bool redraw_all_ = false;
 };
 
 // The keyboard: console input events turned into the runtime's _getch codes.
@@ -68,7 +70,8 @@ class Keyboard {
   HANDLE in_;
 };
 
-// "mode con cols=W lines=H": screen buffer and window take that size.
-void resize_console(HANDLE out, int cols, int lines);
+// "mode con cols=W lines=H": screen buffer and window take that size. True
+// when the buffer changed size and was blanked.
+bool resize_console(HANDLE out, int cols, int lines);
 
 }  // namespace con::win32

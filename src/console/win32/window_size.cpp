@@ -18,18 +18,21 @@ SMALL_RECT window_at_origin(int cols, int lines) {
 
 }  // namespace
 
-void resize_console(HANDLE out, int cols, int lines) {
+bool resize_console(HANDLE out, int cols, int lines) {
   cols = std::clamp(cols, 1, 0x7FFF);  // the console counts cells in 16 bits
   lines = std::clamp(lines, 1, 0x7FFF);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(out, &info)) return;
-  // The whole old buffer goes blank first, as "mode con" leaves it: a terminal
-  // showing the console (Wine's) keeps no text beyond the new right edge. The
-  // layer redraws the screen copy in full after a resize.
-  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  DWORD written = 0;
-  FillConsoleOutputCharacterA(out, ' ', cells, COORD{0, 0}, &written);
-  FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
+  if (!GetConsoleScreenBufferInfo(out, &info)) return false;
+  // A buffer that changes size goes blank first, as "mode con" leaves it, so
+  // that a terminal showing the console (Wine's) keeps no text beyond the new
+  // right edge; the caller then draws everything again.
+  const bool blanked = info.dwSize.X != cols || info.dwSize.Y != lines;
+  if (blanked) {
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD written = 0;
+    FillConsoleOutputCharacterA(out, ' ', cells, COORD{0, 0}, &written);
+    FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
+  }
 
   const int window_cols = info.srWindow.Right - info.srWindow.Left + 1;
   const int window_lines = info.srWindow.Bottom - info.srWindow.Top + 1;
@@ -42,6 +45,7 @@ void resize_console(HANDLE out, int cols, int lines) {
   const int fit_lines = largest.Y > 0 ? std::min<int>(lines, largest.Y) : lines;
   const SMALL_RECT full = window_at_origin(fit_cols, fit_lines);
   SetConsoleWindowInfo(out, TRUE, &full);
+  return blanked;
 }
 
 }  // namespace con::win32
