@@ -23,6 +23,13 @@ constexpr int kBackspace = 8;
 constexpr int kEsc = 27;
 constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
 
+// Where the echo of one typed character began, and its size in bytes.
+struct TypedChar {
+  int row;
+  int col;
+  std::size_t size;
+};
+
 struct LayerState {
   ScreenModel screen;
   Backend* backend = nullptr;
@@ -31,7 +38,8 @@ struct LayerState {
   // waits for the next _getch or _kbhit, as in the runtime's own one-code
   // buffer, and a typed line never sees it.
   int held_code = -1;
-  std::string pending;  // standard input's typed text not read yet
+  std::string pending;           // standard input's typed text not read yet
+  std::vector<TypedChar> typed;  // the line being typed, character by character; kept for its storage
   std::size_t read_pos = 0;
   bool end_of_input = false;
 };
@@ -65,13 +73,11 @@ int next_code() {
 // force, with the editing a console's line mode gives.
 bool read_typed_line(std::string& line) {
   ScreenModel& screen = state().screen;
-  std::vector<std::pair<int, int>> echo_starts;  // where each character's echo began
-  std::vector<std::size_t> char_sizes;
+  std::vector<TypedChar>& typed = state().typed;
+  typed.clear();
   auto erase_last = [&] {
-    const auto [row, col] = echo_starts.back();
-    const std::size_t size = char_sizes.back();
-    echo_starts.pop_back();
-    char_sizes.pop_back();
+    const auto [row, col, size] = typed.back();
+    typed.pop_back();
     line.resize(line.size() - size);
     screen.move(row, col);
     screen.write(std::string(size, ' '));
@@ -90,11 +96,11 @@ bool read_typed_line(std::string& line) {
       return true;
     }
     if (code == kBackspace || code == 127) {
-      if (!char_sizes.empty()) erase_last();
+      if (!typed.empty()) erase_last();
       continue;
     }
     if (code == kEsc) {
-      while (!char_sizes.empty()) erase_last();
+      while (!typed.empty()) erase_last();
       continue;
     }
     if (std::find(std::begin(kEndOfInputKeys), std::end(kEndOfInputKeys), code) != std::end(kEndOfInputKeys)) {
@@ -105,8 +111,7 @@ bool read_typed_line(std::string& line) {
     std::string character(1, static_cast<char>(code));
     if (is_gbk_lead(static_cast<unsigned char>(code))) character += static_cast<char>(next_code());
     if (line.size() + character.size() > kMaxTypedLine) continue;
-    echo_starts.emplace_back(screen.cursor_row(), screen.cursor_col());
-    char_sizes.push_back(character.size());
+    typed.push_back({screen.cursor_row(), screen.cursor_col(), character.size()});
     line += character;
     screen.write(character);
   }

@@ -1,27 +1,65 @@
 #include "console/screen_model.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace con {
 
 namespace {
+
 constexpr int kTabWidth = 8;
+
+// Copies cells between places that do not overlap. memcpy rather than
+// std::copy, whose memmove the address sanitizer runs a byte at a time.
+void copy_cells(const Cell* from, std::size_t count, Cell* to) {
+  static_assert(std::is_trivially_copyable_v<Cell>);
+  std::memcpy(to, from, count * sizeof(Cell));
 }
 
+}  // namespace
+
 ScreenModel::ScreenModel(int cols, int rows)
-    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, true) {}
+    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, 1) {}
+
+// Blanks rows [first, last) of a grid `cols` wide: the first row cell by cell,
+// then the blanked part copied onto the rest, doubling each time, so a whole
+// screen costs one row of work and a few block copies.
+void ScreenModel::blank_rows(std::vector<Cell>& cells, int cols, int first, int last) const {
+  if (first >= last) return;
+  Cell* const start = cells.data() + static_cast<std::size_t>(first) * cols;
+  std::fill_n(start, cols, Cell{' ', CellPart::single, attr_});
+  const std::size_t total = static_cast<std::size_t>(last - first) * cols;
+  for (std::size_t done = cols; done < total;) {
+    const std::size_t count = std::min(done, total - done);
+    copy_cells(start, count, start + done);
+    done += count;
+  }
+}
 
 void ScreenModel::resize(int cols, int rows) {
   cols = std::max(cols, 1);
   rows = std::max(rows, 1);
   if (cols == cols_ && rows == rows_) return;
-  std::vector<Cell> cells(static_cast<std::size_t>(cols) * rows, Cell{' ', CellPart::single, attr_});
-  for (int r = 0; r < std::min(rows, rows_); ++r)
-    for (int c = 0; c < std::min(cols, cols_); ++c) cells[static_cast<std::size_t>(r) * cols + c] = at(r, c);
-  // A double-byte character cut in half by the new right edge does not survive.
-  for (int r = 0; r < std::min(rows, rows_); ++r) {
-    Cell& last = cells[static_cast<std::size_t>(r) * cols + cols - 1];
-    if (last.part == CellPart::lead) last = Cell{' ', CellPart::single, last.attr};
+  // The new grid is built in the spare one, whose storage stays from the last resize.
+  std::vector<Cell>& cells = spare_cells_;
+  cells.resize(static_cast<std::size_t>(cols) * rows);
+  if (blank_attr_ == attr_) {
+    blank_rows(cells, cols, 0, rows);  // nothing to keep but blanks of this very attribute
+  } else {
+    const int kept_rows = std::min(rows, rows_);
+    const int kept_cols = std::min(cols, cols_);
+    const Cell blank{' ', CellPart::single, attr_};
+    for (int r = 0; r < kept_rows; ++r) {
+      Cell* const row = cells.data() + static_cast<std::size_t>(r) * cols;
+      copy_cells(cells_.data() + index(r, 0), kept_cols, row);
+      std::fill(row + kept_cols, row + cols, blank);
+      // A double-byte character cut in half by the new right edge does not survive.
+      Cell& last = row[cols - 1];
+      if (last.part == CellPart::lead) last = Cell{' ', CellPart::single, last.attr};
+    }
+    blank_rows(cells, cols, kept_rows, rows);
+    blank_attr_ = -1;
   }
   cells_.swap(cells);
   cols_ = cols;
@@ -29,12 +67,13 @@ void ScreenModel::resize(int cols, int rows) {
   row_ = std::min(row_, rows_ - 1);
   col_ = std::min(col_, cols_ - 1);
   pending_lead_ = -1;
-  dirty_.assign(rows_, true);
+  dirty_.assign(rows_, 1);
   mark_all_dirty();
 }
 
 void ScreenModel::clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', CellPart::single, attr_});
+  blank_rows(cells_, cols_, 0, rows_);
+  blank_attr_ = attr_;
   row_ = 0;
   col_ = 0;
   pending_lead_ = -1;
@@ -96,19 +135,23 @@ void ScreenModel::write(const char* bytes, std::size_t count) {
   }
 }
 
+// The writes below keep to a few reads of the grid: they run for every byte
+// that any screen draws.
 void ScreenModel::put_single(unsigned char byte) {
-  blank_partner(row_, col_);
-  set_cell(row_, col_, Cell{byte, CellPart::single, attr_});
+  Cell& cell = cells_[index(row_, col_)];
+  if (cell.part != CellPart::single) blank_partner(row_, col_);
+  store(row_, cell, Cell{byte, CellPart::single, attr_});
   advance(1);
 }
 
 void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
   if (col_ == cols_ - 1) put_single(' ');  // the console moves a character that does not fit to the next row
   const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
-  blank_partner(row_, col_);
-  blank_partner(row_, col_ + 1);
-  set_cell(row_, col_, Cell{code, CellPart::lead, attr_});
-  set_cell(row_, col_ + 1, Cell{code, CellPart::trail, attr_});
+  Cell* const cells = &cells_[index(row_, col_)];
+  if (cells[0].part == CellPart::trail) blank_partner(row_, col_);
+  if (cells[1].part == CellPart::lead) blank_partner(row_, col_ + 1);
+  store(row_, cells[0], Cell{code, CellPart::lead, attr_});
+  store(row_, cells[1], Cell{code, CellPart::trail, attr_});
   advance(2);
 }
 
@@ -121,10 +164,12 @@ void ScreenModel::blank_partner(int row, int col) {
     set_cell(row, col - 1, Cell{' ', CellPart::single, cell.attr});
 }
 
-void ScreenModel::set_cell(int row, int col, const Cell& cell) {
-  Cell& target = cells_[index(row, col)];
+void ScreenModel::set_cell(int row, int col, const Cell& cell) { store(row, cells_[index(row, col)], cell); }
+
+void ScreenModel::store(int row, Cell& target, const Cell& cell) {
   if (target == cell) return;
   target = cell;
+  blank_attr_ = -1;
   touch(row);
 }
 
@@ -146,25 +191,26 @@ void ScreenModel::line_feed() {
 }
 
 void ScreenModel::scroll_up() {
-  std::move(cells_.begin() + cols_, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - cols_, cells_.end(), Cell{' ', CellPart::single, attr_});
+  std::copy(cells_.begin() + cols_, cells_.end(), cells_.begin());
+  blank_rows(cells_, cols_, rows_ - 1, rows_);
+  blank_attr_ = -1;
   mark_all_dirty();
 }
 
 void ScreenModel::touch(int row) {
-  dirty_[row] = true;
+  dirty_[row] = 1;
   any_dirty_ = true;
   ++version_;
 }
 
 void ScreenModel::mark_all_dirty() {
-  std::fill(dirty_.begin(), dirty_.end(), true);
+  std::fill(dirty_.begin(), dirty_.end(), 1);
   any_dirty_ = true;
   ++version_;
 }
 
 void ScreenModel::clear_dirty() {
-  std::fill(dirty_.begin(), dirty_.end(), false);
+  std::fill(dirty_.begin(), dirty_.end(), 0);
   any_dirty_ = false;
 }
 

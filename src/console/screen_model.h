@@ -19,9 +19,7 @@ struct Cell {
   CellPart part = CellPart::single;
   std::uint16_t attr = 7;  // console attribute: low nibble foreground, next nibble background
 
-  bool operator==(const Cell& other) const {
-    return code == other.code && part == other.part && attr == other.attr;
-  }
+  bool operator==(const Cell& other) const { return code == other.code && part == other.part && attr == other.attr; }
   bool operator!=(const Cell& other) const { return !(*this == other); }
 };
 
@@ -63,8 +61,8 @@ class ScreenModel {
   // The whole row, trailing blanks removed.
   std::string row_text(int row) const;
 
-  // Rows changed since the last take_dirty(); a backend redraws only these.
-  bool row_dirty(int row) const { return dirty_[row]; }
+  // Rows changed since the last clear_dirty(); a backend redraws only these.
+  bool row_dirty(int row) const { return dirty_[row] != 0; }
   bool any_dirty() const { return any_dirty_; }
   void mark_all_dirty();
   void clear_dirty();
@@ -76,11 +74,13 @@ class ScreenModel {
   void put_single(unsigned char byte);
   void put_double(unsigned char lead, unsigned char trail);
   void set_cell(int row, int col, const Cell& cell);
+  void store(int row, Cell& target, const Cell& cell);
   void blank_partner(int row, int col);
   void advance(int columns);
   void line_feed();
   void scroll_up();
   void touch(int row);
+  void blank_rows(std::vector<Cell>& cells, int cols, int first, int last) const;
 
   int cols_;
   int rows_;
@@ -90,7 +90,11 @@ class ScreenModel {
   std::uint16_t attr_ = 7;
   int pending_lead_ = -1;  // a lead byte waiting for its trail byte
   std::vector<Cell> cells_;
-  std::vector<bool> dirty_;
+  // The attribute of every cell while the grid holds nothing but blanks of one
+  // attribute (as clear() leaves it); -1 otherwise.
+  int blank_attr_ = 7;
+  std::vector<Cell> spare_cells_;    // the grid before the last resize, kept for its storage
+  std::vector<std::uint8_t> dirty_;  // 1 for a row changed since clear_dirty()
   bool any_dirty_ = true;
   std::uint64_t version_ = 0;
 };

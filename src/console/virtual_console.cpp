@@ -3,7 +3,7 @@
 namespace con {
 
 void VirtualConsole::type(const std::string& text) {
-  for (unsigned char byte : text) add({byte == '\n' ? 13 : byte}, 0);
+  for (unsigned char byte : text) press({byte == '\n' ? 13 : byte});
 }
 
 void VirtualConsole::pipe_input(const std::string& text) {
@@ -15,10 +15,7 @@ void VirtualConsole::present(ScreenModel&) { ++presents_; }
 
 bool VirtualConsole::key_check(ScreenModel&, std::deque<int>& codes) {
   ++checks_;
-  if (codes.empty() && !script_.empty() && script_.front().at_check <= checks_) {
-    codes.insert(codes.end(), script_.front().codes.begin(), script_.front().codes.end());
-    script_.pop_front();
-  }
+  if (codes.empty() && !script_.empty() && script_.front().at_check <= checks_) deliver(codes);
   return !codes.empty();
 }
 
@@ -26,8 +23,16 @@ void VirtualConsole::wait_key(ScreenModel&, std::deque<int>& codes) {
   if (on_wait) on_wait();
   // A blocking wait lasts until the next key of the script arrives, however far off.
   if (script_.empty()) throw ScriptEnd();
-  codes.insert(codes.end(), script_.front().codes.begin(), script_.front().codes.end());
+  deliver(codes);
+}
+
+void VirtualConsole::deliver(std::deque<int>& codes) {
+  const std::size_t count = script_.front().count;
   script_.pop_front();
+  for (std::size_t i = 0; i < count; ++i) {
+    codes.push_back(codes_.front());
+    codes_.pop_front();
+  }
 }
 
 bool VirtualConsole::read_piped_line(std::string& line) {

@@ -24,8 +24,8 @@ struct ScriptEnd : std::runtime_error {
 class VirtualConsole : public Backend {
  public:
   // Key codes, available at once (or from keyboard check number `at_check` on).
-  void press(std::initializer_list<int> codes) { add(std::vector<int>(codes), 0); }
-  void press_at(std::uint64_t at_check, std::initializer_list<int> codes) { add(std::vector<int>(codes), at_check); }
+  void press(std::initializer_list<int> codes) { add(codes, 0); }
+  void press_at(std::uint64_t at_check, std::initializer_list<int> codes) { add(codes, at_check); }
   // One key press given as its codes (two for an extended key), from a table.
   void press_codes(const std::vector<int>& codes) { add(codes, 0); }
   // Typed text, one key code per byte; "\n" is the Enter key (code 13).
@@ -54,13 +54,21 @@ class VirtualConsole : public Backend {
   void set_title(const std::string& gbk_text) override { title_ = gbk_text; }
 
  private:
+  // One key press of the script: its codes are the next `count` of codes_.
   struct Press {
-    std::vector<int> codes;
+    std::size_t count;
     std::uint64_t at_check;
   };
-  void add(std::vector<int> codes, std::uint64_t at_check) { script_.push_back({std::move(codes), at_check}); }
+  template <typename Codes>
+  void add(const Codes& codes, std::uint64_t at_check) {
+    codes_.insert(codes_.end(), codes.begin(), codes.end());
+    script_.push_back({codes.size(), at_check});
+  }
+  // Moves the first press of the script over to the layer's waiting codes.
+  void deliver(std::deque<int>& codes);
 
   std::deque<Press> script_;
+  std::deque<int> codes_;
   std::uint64_t checks_ = 0;
   std::uint64_t presents_ = 0;
   bool piped_ = false;

@@ -6,8 +6,6 @@
 
 namespace frontend {
 
-const char kCredits[] = "制作：云阶叠星谣开发组";
-
 namespace {
 
 const ScreenItem kKeyHelp[] = {

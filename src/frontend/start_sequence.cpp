@@ -9,6 +9,8 @@
 
 namespace frontend {
 
+const char kCredits[] = "云阶叠星谣开发组";
+
 namespace {
 
 // title: the banner and five block figures (a T, two O, an I and an L).
@@ -42,7 +44,7 @@ void title() { draw_items(kTitle, static_cast<int>(std::size(kTitle))); }
 void flower() {
   con::gotoxy(9, 64);
   con::color(14);
-  con::print("%s", kCredits);
+  con::print("制作：%s", kCredits);
   con::color(15);
   con::gotoxy(10, 64);
   con::print("____________________");
@@ -76,10 +78,14 @@ Next welcom() {
   int n = 0;
   if (con::scan_int(&n) != 1) return Next::end;  // no number, or the end of input
   switch (n) {
-    case 1: return Next::game;
-    case 2: return exlation();
-    case 3: return regulation();
-    default: return Next::end;  // 4 is close(); every other number ends the program too
+    case 1:
+      return Next::game;
+    case 2:
+      return exlation();
+    case 3:
+      return regulation();
+    default:
+      return Next::end;  // 4 is close(); every other number ends the program too
   }
 }
 

@@ -43,6 +43,31 @@ inline void expect_screen(const con::ScreenModel& screen, const std::vector<Item
   }
 }
 
+// The key codes of typed text, one a byte; "\n" is the Enter key (13).
+inline std::vector<int> keys_of(const std::string& text) {
+  std::vector<int> keys;
+  for (unsigned char byte : text) keys.push_back(byte == '\n' ? 13 : byte);
+  return keys;
+}
+
+inline std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Presses the keys one after another; a prefix (0 or 224) and the code after
+// it are one key press.
+inline void press_all(con::VirtualConsole& console, const std::vector<int>& codes) {
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if ((codes[i] == 0 || codes[i] == 224) && i + 1 < codes.size()) {
+      console.press_codes({codes[i], codes[i + 1]});
+      ++i;
+    } else {
+      console.press({codes[i]});
+    }
+  }
+}
+
 // A virtual console attached to the layer for the length of a test.
 class OnVirtualConsole : public ::testing::Test {
  protected:

@@ -14,6 +14,8 @@
 namespace {
 
 using TypedInput = screen_check::OnVirtualConsole;
+using screen_check::keys_of;
+using screen_check::operator+;
 
 constexpr int kBackspace = 8, kEsc = 27, kCtrlD = 4;
 
@@ -49,17 +51,6 @@ struct ReadCase {
   const char* reads;
   std::string results;
 };
-
-std::vector<int> keys_of(const std::string& text) {
-  std::vector<int> keys;
-  for (unsigned char byte : text) keys.push_back(byte == '\n' ? 13 : byte);
-  return keys;
-}
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const std::string kLongWord(60, 'w');
 
