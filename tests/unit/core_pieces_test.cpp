@@ -102,8 +102,10 @@ TEST_F(CoreTest, PlacementTest) {
       {"a locked cell under a solid cell", 5, 0, 10, 8, {{11, ".........1........"}}, 0},
       {"a locked cell under an empty box cell only", 5, 0, 10, 8, {{11, ".......1.........."}}, 1},
       {"a locked cell in row 0 under an empty box row", 5, 0, 0, 8, {{0, ".........1........"}}, 1},
+      // Cells that, read past the grid's edge, would land on empty cells of the grid.
       {"a solid cell above the grid", 6, 0, -1, 8, {}, 0},
-      {"a solid cell beyond the grid's last column", 6, 0, 0, 28, {}, 0},
+      {"a solid cell below the grid, beyond the floor's end", 6, 0, 26, 20, {}, 0},
+      {"a solid cell beyond the grid's last column", 6, 0, 0, 29, {}, 0},
   };
   for (const Case& c : cases) {
     core_well::lay_out_empty_well();
