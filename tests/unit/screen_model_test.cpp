@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(ScreenModel, DoubleByteCharacterTakesTwoColumns) {
@@ -12,6 +15,131 @@ TEST(ScreenModel, DoubleByteCharacterTakesTwoColumns) {
   EXPECT_EQ(screen.at(1, 4).part, con::CellPart::trail);
   EXPECT_EQ(screen.text(1, 3, 3), "■x");
   EXPECT_EQ(screen.cursor_col(), 6);
+}
+
+// Writes at a place on a 10 x 3 screen and the rows it leaves.
+TEST(ScreenModel, WritesAsTheConsoleDoes) {
+  struct Case {
+    const char* what;
+    int row, col;
+    std::string bytes;
+    std::vector<std::string> rows;
+    int cursor_row, cursor_col;
+  };
+  const Case cases[] = {
+      {"a line end goes to column 0 of the next row", 0, 4, "ab\ncd", {"    ab", "cd", ""}, 1, 2},
+      {"a backspace moves left without erasing", 0, 0, "abc\b\bX", {"aXc", "", ""}, 0, 2},
+      {"a carriage return goes to column 0", 1, 3, "ab\rX", {"", "X  ab", ""}, 1, 1},
+      {"the last column wraps", 0, 8, "abc", {"        ab", "c", ""}, 1, 1},
+      {"a double-byte character that does not fit moves down", 0, 9, "名", {"", "名", ""}, 1, 2},
+      {"writing past the last row scrolls", 2, 0, "x\ny", {"", "x", "y"}, 2, 1},
+      {"one space over the lead blanks the whole character", 0, 0, "名\r ", {"", "", ""}, 0, 1},
+      {"one byte over the trail blanks the lead", 0, 0, "名\bx", {" x", "", ""}, 0, 2},
+      {"a character over two halves blanks both partners", 0, 0, "名字\rx名", {"x名", "", ""}, 0, 3},
+      {"a lead byte without its trail shows as one byte", 0, 0, std::string("\xB0") + "\n", {"\xB0", "", ""}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    con::ScreenModel screen(10, 3);
+    screen.move(c.row, c.col);
+    screen.write(c.bytes);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(screen.row_text(row), c.rows[row]) << c.what << ", row " << row;
+    EXPECT_EQ(screen.cursor_row(), c.cursor_row) << c.what;
+    EXPECT_EQ(screen.cursor_col(), c.cursor_col) << c.what;
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 10; ++col) {
+        const bool lead = screen.at(row, col).part == con::CellPart::lead;
+        const bool trail_follows = col + 1 < 10 && screen.at(row, col + 1).part == con::CellPart::trail;
+        EXPECT_EQ(lead, trail_follows) << c.what << ": half a character at (" << row << ", " << col << ")";
+      }
+    }
+  }
+}
+
+// A resize keeps what fits at its place, blanks the rest in the colour in
+// force and asks for every row to be drawn again.
+TEST(ScreenModel, ResizeKeepsWhatFitsAndMarksEveryRowForARedraw) {
+  struct Case {
+    const char* what;
+    int cols, rows;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"larger", 14, 5, {"ab", "  名x", "", "", ""}},
+      {"narrower", 4, 2, {"ab", "  名"}},
+      {"a double-byte character cut by the new edge goes", 3, 2, {"ab", ""}},
+      {"shorter", 6, 1, {"ab"}},
+  };
+  for (const Case& c : cases) {
+    con::ScreenModel screen(6, 3);
+    screen.write("ab");
+    screen.move(1, 2);
+    screen.write("名x");
+    screen.move(2, 5);
+    screen.clear_dirty();
+    screen.set_attr(14);
+    screen.resize(c.cols, c.rows);
+    ASSERT_EQ(screen.cols(), c.cols) << c.what;
+    ASSERT_EQ(screen.rows(), c.rows) << c.what;
+    for (int row = 0; row < c.rows; ++row) {
+      EXPECT_EQ(screen.row_text(row), c.shown[row]) << c.what << ", row " << row;
+      EXPECT_TRUE(screen.row_dirty(row)) << c.what << ", row " << row;
+      if (c.cols > 6) {
+        EXPECT_EQ(screen.at(row, 6).attr, 14) << c.what << ": a new cell";
+      }
+      if (row >= 3) {
+        EXPECT_EQ(screen.at(row, 0).attr, 14) << c.what << ": a new row";
+      }
+    }
+    EXPECT_TRUE(screen.any_dirty());
+    EXPECT_EQ(screen.at(0, 0).attr, 7) << c.what << ": a kept cell keeps its attribute";
+    EXPECT_LT(screen.cursor_row(), c.rows) << c.what;
+    EXPECT_LT(screen.cursor_col(), c.cols) << c.what;
+  }
+}
+
+TEST(ScreenModel, ResizeAfterAClearKeepsTheClearedCellsAttribute) {
+  for (const int attr_at_resize : {7, 14}) {
+    con::ScreenModel screen(4, 2);
+    screen.set_attr(7);
+    screen.clear();
+    screen.set_attr(static_cast<std::uint16_t>(attr_at_resize));
+    screen.resize(6, 3);
+    EXPECT_EQ(screen.at(1, 3).attr, 7) << "kept";
+    EXPECT_EQ(screen.at(1, 5).attr, attr_at_resize) << "new column";
+    EXPECT_EQ(screen.at(2, 0).attr, attr_at_resize) << "new row";
+    screen.resize(4, 2);
+    screen.write("x");
+    screen.resize(6, 3);
+    EXPECT_EQ(screen.row_text(0), "x") << "written after the clear";
+  }
+}
+
+TEST(ScreenModel, ClearBlanksInTheColourInForceAndHomesTheCursor) {
+  con::ScreenModel screen(5, 3);
+  screen.move(2, 2);
+  screen.write("名");
+  screen.set_attr(12);
+  screen.clear_dirty();
+  screen.clear();
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(screen.row_text(row), "");
+    EXPECT_TRUE(screen.row_dirty(row));
+    for (int col = 0; col < 5; ++col) EXPECT_EQ(screen.at(row, col).attr, 12);
+  }
+  EXPECT_EQ(screen.cursor_row(), 0);
+  EXPECT_EQ(screen.cursor_col(), 0);
+}
+
+TEST(ScreenModel, OnlyChangedRowsAreDirty) {
+  con::ScreenModel screen(5, 4);
+  screen.clear_dirty();
+  screen.move(2, 1);
+  screen.write("ab");
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(screen.row_dirty(row), row == 2) << row;
+  screen.clear_dirty();
+  screen.move(2, 1);
+  screen.write("ab");  // the same text again changes nothing
+  EXPECT_FALSE(screen.any_dirty());
 }
 
 }  // namespace
