@@ -4,7 +4,8 @@
 # DLLs imported), runs the 64-bit unit tests under Wine through CTest, and runs
 # the Wine smoke test of the game in tmux. Exits nonzero on any failure.
 #
-# Usage: tools/windows-check.sh   (from anywhere; builds in build-win32 and build-win64)
+# Usage: tools/windows-check.sh   (from anywhere; builds afresh in build-win32 and
+# build-win64, so that every warning shows)
 
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +33,7 @@ build() {  # build <dir> <toolchain> <label>
   mkdir -p "$dir"
   log=$dir/windows-check.log
   if ! cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
-     ! cmake --build "$dir" -j"$jobs" >>"$log" 2>&1; then
+     ! cmake --build "$dir" -j"$jobs" --clean-first >>"$log" 2>&1; then
     tail -n 40 "$log"
     fail "$3 build ($1)"
     return 1
