@@ -11,7 +11,8 @@ namespace game {
 
 namespace {
 
-constexpr int kDropCount = 15000;  // keyboard checks, less one, between two falls
+// Start value of the drop countdown: 15000 decrements and 14999 keyboard checks between two falls.
+constexpr int kDropCount = 15000;
 constexpr int kSpawnRow = 0;
 constexpr int kSpawnCol = 8;
 constexpr int kPreviewRow = 4;  // piece position of the next-piece preview
@@ -66,13 +67,13 @@ bool lock_piece(int n, int space_c, int x, int y) {
 }  // namespace
 
 PieceEnd start_game() {
-  int t = 0;  // t: the drop countdown; what a key leaves of it carries on to the next pass
-  int x = kSpawnRow;
-  int y = kSpawnCol;
-  int space_c = 0;
+  int t = 0;          // t: the drop countdown; what a key leaves of it carries on to the next pass
+  int x = kSpawnRow;  // x: well row of the top-left cell of the piece's box
+  int y = kSpawnCol;  // y: well column of that cell
+  int space_c = 0;    // space_c: rotation of the falling piece
 
   draw_kong(nn, 0, kPreviewRow, kPreviewCol);
-  const int n = nn;
+  const int n = nn;  // n: kind of the falling piece, the one the preview showed
   nn = std::rand() % 7;
   con::color(falling_colour(nn));
   draw_dia(nn, 0, kPreviewRow, kPreviewCol);
@@ -93,7 +94,7 @@ PieceEnd start_game() {
       return lock_piece(n, space_c, x, y) ? PieceEnd::locked : PieceEnd::game_over;
     }
 
-    const int ch = con::_getch();
+    const int ch = con::_getch();  // ch: the key code read last
     if (ch == ESC) {
       end_screen();
       return PieceEnd::quit;
