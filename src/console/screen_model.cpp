@@ -135,23 +135,34 @@ void ScreenModel::write(const char* bytes, std::size_t count) {
   }
 }
 
-// The writes below keep to a few reads of the grid: they run for every byte
-// that any screen draws.
+// The two writes below run for every byte that any screen draws, so they work
+// on the grid directly, with few calls.
 void ScreenModel::put_single(unsigned char byte) {
-  Cell& cell = cells_[index(row_, col_)];
-  if (cell.part != CellPart::single) blank_partner(row_, col_);
-  store(row_, cell, Cell{byte, CellPart::single, attr_});
+  const int row = row_;
+  Cell* const cell = cells_.data() + index(row, col_);
+  if (cell->part != CellPart::single) blank_partner(row, col_);
+  const std::uint16_t attr = attr_;
+  if (cell->code != byte || cell->part != CellPart::single || cell->attr != attr) {
+    *cell = Cell{byte, CellPart::single, attr};
+    changed(row);
+  }
   advance(1);
 }
 
 void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
   if (col_ == cols_ - 1) put_single(' ');  // the console moves a character that does not fit to the next row
+  const int row = row_;
+  Cell* const cells = cells_.data() + index(row, col_);
+  if (cells[0].part == CellPart::trail) blank_partner(row, col_);
+  if (cells[1].part == CellPart::lead) blank_partner(row, col_ + 1);
   const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
-  Cell* const cells = &cells_[index(row_, col_)];
-  if (cells[0].part == CellPart::trail) blank_partner(row_, col_);
-  if (cells[1].part == CellPart::lead) blank_partner(row_, col_ + 1);
-  store(row_, cells[0], Cell{code, CellPart::lead, attr_});
-  store(row_, cells[1], Cell{code, CellPart::trail, attr_});
+  const std::uint16_t attr = attr_;
+  if (cells[0].code != code || cells[0].part != CellPart::lead || cells[0].attr != attr || cells[1].code != code ||
+      cells[1].part != CellPart::trail || cells[1].attr != attr) {
+    cells[0] = Cell{code, CellPart::lead, attr};
+    cells[1] = Cell{code, CellPart::trail, attr};
+    changed(row);
+  }
   advance(2);
 }
 
@@ -164,11 +175,14 @@ void ScreenModel::blank_partner(int row, int col) {
     set_cell(row, col - 1, Cell{' ', CellPart::single, cell.attr});
 }
 
-void ScreenModel::set_cell(int row, int col, const Cell& cell) { store(row, cells_[index(row, col)], cell); }
-
-void ScreenModel::store(int row, Cell& target, const Cell& cell) {
+void ScreenModel::set_cell(int row, int col, const Cell& cell) {
+  Cell& target = cells_[index(row, col)];
   if (target == cell) return;
   target = cell;
+  changed(row);
+}
+
+void ScreenModel::changed(int row) {
   blank_attr_ = -1;
   touch(row);
 }

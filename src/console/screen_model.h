@@ -74,7 +74,7 @@ class ScreenModel {
   void put_single(unsigned char byte);
   void put_double(unsigned char lead, unsigned char trail);
   void set_cell(int row, int col, const Cell& cell);
-  void store(int row, Cell& target, const Cell& cell);
+  void changed(int row);
   void blank_partner(int row, int col);
   void advance(int columns);
   void line_feed();
