@@ -44,7 +44,8 @@ void flush();
 // paced keyboard check, so a loop of checks runs at a steady pace.
 int _kbhit();
 // _getch: the next key code, waiting for a key; extended keys give a prefix
-// (0 or 224) and then their own code.
+// (0 or 224) and then their own code. Once the prefix is read, the second code
+// waits for the next _getch (and _kbhit reports it); typed lines never see it.
 int _getch();
 
 // Typed input from standard input, which holds whole typed lines with their

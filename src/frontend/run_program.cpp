@@ -1,3 +1,6 @@
+// The loop at the top of the front end: each screen says what runs next, so
+// fresh start sequences follow one another without nesting.
+
 #include "frontend/flow.h"
 
 namespace frontend {
