@@ -19,13 +19,11 @@ TEST_F(Console, ColourNumbersMapToTheirAttributes) {
     int number;
     std::uint16_t attr;
   };
-  const Case
-      cases[] =
-          {
-              {0, 9},   {1, 12},  {2, 12},      {3, 14},    {4, 14},      {5, 10},  {6, 13},
-              {7, 7},   {8, 8},   {9, 9},       {10, 10},   {11, 11},     {12, 12}, {13, 13},
-              {14, 14}, {15, 15}, {-1, 0xFFFF}, {300, 300}, {0x10005, 5},  // cut to 16 bits, not mapped as 5
-          };
+  // 0x10005 is cut to 16 bits after the mapping: it sets 5, not the kind colour 10.
+  const Case cases[] = {
+      {0, 9},   {1, 12},  {2, 12},  {3, 14},  {4, 14},  {5, 10},  {6, 13},      {7, 7},     {8, 8},       {9, 9},
+      {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {-1, 0xFFFF}, {300, 300}, {0x10005, 5},
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(con::color(c.number), 0) << c.number;
     EXPECT_EQ(con::screen().attr(), c.attr) << c.number;
