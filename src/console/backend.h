@@ -10,6 +10,12 @@ namespace con {
 
 class ScreenModel;
 
+// Backends mark the prefix (0 or 224) of an extended key with this bit, so
+// that a typed line tells it from a GBK lead byte of the same value (a
+// Chinese character may begin with 0xE0); _getch hands out the plain prefix.
+constexpr int kExtendedKeyMark = 0x100;
+constexpr int extended_prefix(int prefix) { return prefix | kExtendedKeyMark; }
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -53,7 +53,7 @@ bool is_blank(int byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
 }
 
-bool is_prefix(int code) { return code == 0 || code == 224; }
+bool is_prefix(int code) { return (code & kExtendedKeyMark) != 0; }
 
 // The next code from the keyboard, waiting for one; the console is brought up
 // to date before the wait.
@@ -246,12 +246,13 @@ int _getch() {
     return code;
   }
   const int code = next_code();
+  if (!is_prefix(code)) return code;
   // A backend delivers both codes of an extended key together.
-  if (is_prefix(code) && !layer.keys.empty()) {
+  if (!layer.keys.empty()) {
     layer.held_code = layer.keys.front();
     layer.keys.pop_front();
   }
-  return code;
+  return code & ~kExtendedKeyMark;
 }
 
 int scan_int(int* value) {

@@ -29,8 +29,10 @@ void VirtualConsole::wait_key(ScreenModel&, std::deque<int>& codes) {
 void VirtualConsole::deliver(std::deque<int>& codes) {
   const std::size_t count = script_.front().count;
   script_.pop_front();
+  // A press of a prefix and one more code is an extended key, as a backend marks it.
+  const bool extended = count == 2 && (codes_.front() == 0 || codes_.front() == 224);
   for (std::size_t i = 0; i < count; ++i) {
-    codes.push_back(codes_.front());
+    codes.push_back(i == 0 && extended ? extended_prefix(codes_.front()) : codes_.front());
     codes_.pop_front();
   }
 }

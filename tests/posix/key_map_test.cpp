@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/posix/gbk_text.h"
 
 namespace {
@@ -28,21 +29,22 @@ TEST(KeyMap, GivesTheConsoleKeyCodes) {
       {"Backspace as DEL", OK, 127, {8}},
       {"Backspace as Ctrl-H", OK, 8, {8}},
       {"Chinese character as GBK", OK, L'云', {0xD4, 0xC6}},
+      {"Chinese character whose lead byte is the prefix's value", OK, L'唷', {0xE0, 0xA1}},
       {"character GBK cannot hold", OK, L'😀', {'?'}},
-      {"left arrow", KEY_CODE_YES, KEY_LEFT, {224, 75}},
-      {"right arrow", KEY_CODE_YES, KEY_RIGHT, {224, 77}},
-      {"up arrow", KEY_CODE_YES, KEY_UP, {224, 72}},
-      {"down arrow", KEY_CODE_YES, KEY_DOWN, {224, 80}},
-      {"Insert", KEY_CODE_YES, KEY_IC, {224, 82}},
-      {"Delete", KEY_CODE_YES, KEY_DC, {224, 83}},
-      {"Home", KEY_CODE_YES, KEY_HOME, {224, 71}},
-      {"End", KEY_CODE_YES, KEY_END, {224, 79}},
-      {"Page Up", KEY_CODE_YES, KEY_PPAGE, {224, 73}},
-      {"Page Down", KEY_CODE_YES, KEY_NPAGE, {224, 81}},
-      {"F1", KEY_CODE_YES, KEY_F(1), {0, 59}},
-      {"F10", KEY_CODE_YES, KEY_F(10), {0, 68}},
-      {"F11", KEY_CODE_YES, KEY_F(11), {224, 133}},
-      {"F12", KEY_CODE_YES, KEY_F(12), {224, 134}},
+      {"left arrow", KEY_CODE_YES, KEY_LEFT, {con::extended_prefix(224), 75}},
+      {"right arrow", KEY_CODE_YES, KEY_RIGHT, {con::extended_prefix(224), 77}},
+      {"up arrow", KEY_CODE_YES, KEY_UP, {con::extended_prefix(224), 72}},
+      {"down arrow", KEY_CODE_YES, KEY_DOWN, {con::extended_prefix(224), 80}},
+      {"Insert", KEY_CODE_YES, KEY_IC, {con::extended_prefix(224), 82}},
+      {"Delete", KEY_CODE_YES, KEY_DC, {con::extended_prefix(224), 83}},
+      {"Home", KEY_CODE_YES, KEY_HOME, {con::extended_prefix(224), 71}},
+      {"End", KEY_CODE_YES, KEY_END, {con::extended_prefix(224), 79}},
+      {"Page Up", KEY_CODE_YES, KEY_PPAGE, {con::extended_prefix(224), 73}},
+      {"Page Down", KEY_CODE_YES, KEY_NPAGE, {con::extended_prefix(224), 81}},
+      {"F1", KEY_CODE_YES, KEY_F(1), {con::extended_prefix(0), 59}},
+      {"F10", KEY_CODE_YES, KEY_F(10), {con::extended_prefix(0), 68}},
+      {"F11", KEY_CODE_YES, KEY_F(11), {con::extended_prefix(224), 133}},
+      {"F12", KEY_CODE_YES, KEY_F(12), {con::extended_prefix(224), 134}},
       {"keypad Enter", KEY_CODE_YES, KEY_ENTER, {13}},
       {"Backspace key", KEY_CODE_YES, KEY_BACKSPACE, {8}},
       {"a key without a console code", KEY_CODE_YES, KEY_MOUSE, {}},

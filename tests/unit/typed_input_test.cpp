@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "screen_check.h"
@@ -73,8 +74,10 @@ const ReadCase kReadCases[] = {
      "d1:5"},
     {"backspace on an empty line does nothing", std::vector<int>{kBackspace, kBackspace} + keys_of("3\n"), "d", "d1:3"},
     {"Esc clears the line", keys_of("99") + std::vector<int>{kEsc} + keys_of("7\n"), "d", "d1:7"},
-    {"extended keys are no part of a line", keys_of("4") + std::vector<int>{224, 75, 0, 59} + keys_of("2\n"), "d",
+    {"extended keys are no part of a line",
+     keys_of("4") + std::vector<int>{con::extended_prefix(224), 75, con::extended_prefix(0), 59} + keys_of("2\n"), "d",
      "d1:42"},
+    {"a character whose lead byte is the prefix's value", keys_of("唷 \n"), "s", "s1:唷"},
     {"control keys are no part of a line", keys_of("4") + std::vector<int>{1, 9} + keys_of("2\n"), "d", "d1:42"},
     {"Ctrl-D on an empty line ends the input for good", std::vector<int>{kCtrlD} + keys_of("5\n"), "dcs",
      "d-1 c-1 s-1"},
@@ -143,7 +146,9 @@ TEST_F(TypedInput, EditingKeysEraseTheirEcho) {
       {"backspace", keys_of("ab") + std::vector<int>{kBackspace} + keys_of("c"), "ac"},
       {"backspace over a double-byte character", keys_of("x名") + std::vector<int>{kBackspace}, "x"},
       {"Esc", keys_of("名字ab") + std::vector<int>{kEsc} + keys_of("9"), "9"},
-      {"extended keys", std::vector<int>{224, 72} + keys_of("1") + std::vector<int>{224, 80}, "1"},
+      {"extended keys",
+       std::vector<int>{con::extended_prefix(224), 72} + keys_of("1") + std::vector<int>{con::extended_prefix(224), 80},
+       "1"},
   };
   for (const Case& c : cases) {
     con::attach(&console);

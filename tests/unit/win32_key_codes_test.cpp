@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/win32/key_codes.h"
 
 namespace {
@@ -24,20 +25,20 @@ TEST(Win32KeyCodes, KeyPressesGiveTheRuntimesCodes) {
       {"Esc", 0x1B, "\x1b", {27}},
       {"space bar", 0x20, " ", {' '}},
       {"a Chinese character gives its two GBK bytes", 0xE5, "云", {0xD4, 0xC6}},
-      {"left arrow", 0x25, "", {224, 75}},
-      {"right arrow", 0x27, "", {224, 77}},
-      {"up arrow", 0x26, "", {224, 72}},
-      {"down arrow", 0x28, "", {224, 80}},
-      {"Home", 0x24, "", {224, 71}},
-      {"End", 0x23, "", {224, 79}},
-      {"Page Up", 0x21, "", {224, 73}},
-      {"Page Down", 0x22, "", {224, 81}},
-      {"Insert", 0x2D, "", {224, 82}},
-      {"Delete", 0x2E, "", {224, 83}},
-      {"F1", 0x70, "", {0, 59}},
-      {"F10", 0x79, "", {0, 68}},
-      {"F11", 0x7A, "", {224, 133}},
-      {"F12", 0x7B, "", {224, 134}},
+      {"left arrow", 0x25, "", {con::extended_prefix(224), 75}},
+      {"right arrow", 0x27, "", {con::extended_prefix(224), 77}},
+      {"up arrow", 0x26, "", {con::extended_prefix(224), 72}},
+      {"down arrow", 0x28, "", {con::extended_prefix(224), 80}},
+      {"Home", 0x24, "", {con::extended_prefix(224), 71}},
+      {"End", 0x23, "", {con::extended_prefix(224), 79}},
+      {"Page Up", 0x21, "", {con::extended_prefix(224), 73}},
+      {"Page Down", 0x22, "", {con::extended_prefix(224), 81}},
+      {"Insert", 0x2D, "", {con::extended_prefix(224), 82}},
+      {"Delete", 0x2E, "", {con::extended_prefix(224), 83}},
+      {"F1", 0x70, "", {con::extended_prefix(0), 59}},
+      {"F10", 0x79, "", {con::extended_prefix(0), 68}},
+      {"F11", 0x7A, "", {con::extended_prefix(224), 133}},
+      {"F12", 0x7B, "", {con::extended_prefix(224), 134}},
       {"Shift alone gives nothing", 0x10, "", {}},
       {"Ctrl alone gives nothing", 0x11, "", {}},
   };

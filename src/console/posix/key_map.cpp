@@ -1,5 +1,6 @@
 #include "console/posix/key_map.h"
 
+#include "console/backend.h"
 #include "console/posix/gbk_text.h"
 
 namespace con {
@@ -30,12 +31,12 @@ void append_key_codes(int result, wint_t key, GbkText& gbk, std::deque<int>& cod
     } else if (key == KEY_BACKSPACE) {
       codes.push_back(kBackspace);
     } else if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-      codes.push_back(0);
+      codes.push_back(extended_prefix(0));
       codes.push_back(59 + static_cast<int>(key - KEY_F(1)));
     } else {
       for (const ExtendedKey& extended : kExtendedKeys) {
         if (key == static_cast<wint_t>(extended.curses_key)) {
-          codes.push_back(extended.prefix);
+          codes.push_back(extended_prefix(extended.prefix));
           codes.push_back(extended.code);
           break;
         }

@@ -1,5 +1,7 @@
 #include "console/win32/key_codes.h"
 
+#include "console/backend.h"
+
 namespace con::win32 {
 
 namespace {
@@ -40,9 +42,9 @@ std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_ch
     return codes;
   }
   if (virtual_key >= kF1 && virtual_key <= kF10)
-    return {kFunctionKeyPrefix, kF1Code + static_cast<int>(virtual_key - kF1)};
+    return {extended_prefix(kFunctionKeyPrefix), kF1Code + static_cast<int>(virtual_key - kF1)};
   for (const ExtendedKey& key : kExtendedKeys)
-    if (key.virtual_key == virtual_key) return {key.prefix, key.code};
+    if (key.virtual_key == virtual_key) return {extended_prefix(key.prefix), key.code};
   return {};
 }
 
