@@ -1,0 +1,86 @@
+"""The start screen, the menu answers and both help pages, in a 110 x 30 tmux pane."""
+
+from screens import ANSWER_PLACE, KEY_HELP, RULES, check_screen, check_start_screen
+from tmux_harness import EXIT_MARKER, Game, check, run_tests
+
+
+def test_start_screen_items_places_and_colours(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        row, col, visible, alternate = game.cursor()
+        check((row, col) == ANSWER_PLACE, "the cursor waits at (%d, %d), expected %s" % (row, col, ANSWER_PLACE))
+        check(visible, "the cursor is hidden on the start screen")
+        check(not alternate, "the game draws on the alternate screen")
+        screen = game.screen()
+        credits = screen.line(9)[screen.line(9).find("制作："):]
+        check(credits.rstrip() != "制作：", "no makers' names after the label: %r" % credits)
+        # The typed answer echoes where the cursor waits, in colour 14, and ends the program at 4.
+        game.type("4")
+        check_start_screen(game, "the start screen with the typed 4", answer="4")
+        game.keys("Enter")
+        game.check_restored(0, "answer 4")
+
+
+def test_answers_outside_the_menu_end_with_0_and_keep_the_screen(binary):
+    for answer in ["0", "5", "-1", "42", "abc"]:
+        with Game(binary) as game:
+            check_start_screen(game)
+            game.line(answer)
+            game.check_restored(0, "answer %r" % answer)
+            check_start_screen(game, "the start screen left after answer %r" % answer, answer=answer, timeout=1)
+
+
+def test_end_of_input_ends_with_0(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.keys("C-d")
+        game.check_restored(0, "the end of input (Ctrl-D) at the menu")
+
+
+def test_enter_and_blanks_keep_waiting_then_blanks_before_3_open_the_rules(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.keys("Enter")
+        game.line("   ")
+        game.settle()
+        check(not game.exited(), "Enter alone or a line of blanks ended the program (status %s)" %
+              (game.status() if game.exited() else None))
+        game.line("  3")
+        check_screen(game, RULES, "the rules page after '  3'")
+
+
+def test_help_pages_and_back_to_the_start_screen(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.line("2")
+        check_screen(game, KEY_HELP, "the key-help page")
+        game.keys("x")
+        check_start_screen(game, "the start screen after the key-help page")
+        game.line("3")
+        check_screen(game, RULES, "the rules page")
+        game.keys("Enter")  # any key, Enter too, ends the page
+        check_start_screen(game, "the start screen after the rules page")
+        game.line("4")
+        game.check_restored(0, "answer 4 after both help pages")
+
+
+def test_shell_prompt_goes_on_the_line_after_the_last_text(binary):
+    # After the answer 4 the last text is the prompt line (row 21) with its echoed answer.
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.line("4")
+        game.wait_exit()
+        where = game.screen().find(EXIT_MARKER)
+        check(where == (22, 0), "the shell's next output lands at %s, expected (22, 0), the line after the last "
+              "text; the top of the start screen is overwritten" % (where,))
+
+
+if __name__ == "__main__":
+    run_tests([
+        test_start_screen_items_places_and_colours,
+        test_answers_outside_the_menu_end_with_0_and_keep_the_screen,
+        test_end_of_input_ends_with_0,
+        test_enter_and_blanks_keep_waiting_then_blanks_before_3_open_the_rules,
+        test_help_pages_and_back_to_the_start_screen,
+        test_shell_prompt_goes_on_the_line_after_the_last_text,
+    ])

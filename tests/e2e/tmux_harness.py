@@ -1,0 +1,562 @@
+"""Runs the built game in a pane of a tmux server of its own and reads its screen.
+
+Each Game owns one tmux server (its own -L socket, started with -f /dev/null
+and killed when the game is closed) and one fresh temporary directory: the
+game's working directory "work" (empty unless the test puts files there) and
+the harness's own files beside it. The game runs under a small shell wrapper
+that records `stty -g` before and after the run and the exit status, and
+writes the game's PID to a file just before it execs the game.
+
+The screen is read with capture-pane. tmux gives characters; display columns
+are counted with unicodedata (East-Asian width W or F takes two columns,
+everything else one). The console's ambiguous-width glyphs (■ ● ┏ ┛ ← → ▽)
+take one column in tmux and are followed by a blank, so a text written as the
+game writes it is compared in its terminal form: term_text("■■") == "■ ■ ".
+
+Python 3 standard library only.
+"""
+
+import itertools
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import unicodedata
+
+# Glyphs that tmux draws one column wide; the game follows each with a blank.
+AMBIGUOUS_GLYPHS = "■●┏┛←→▽"
+# Printed by the wrapper once the game has ended, at the shell's cursor.
+EXIT_MARKER = "<<exited>>"
+# Polling step of every wait.
+POLL_SECONDS = 0.03
+# Default deadline of a wait for the screen (the sanitizer build starts slowly).
+WAIT_SECONDS = 10.0
+
+# Menu texts shown by the game when the terminal is smaller than the screen.
+SIZE_NOTICE = "窗口太小，需要 %d x %d"
+
+_servers = itertools.count(1)
+
+
+class Failure(Exception):
+    """A check of an end-to-end test failed."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def char_width(ch):
+    """Display columns of one character in tmux."""
+    if unicodedata.combining(ch):
+        return 0
+    return 2 if unicodedata.east_asian_width(ch) in ("W", "F") else 1
+
+
+def text_width(text):
+    return sum(char_width(ch) for ch in text)
+
+
+def term_text(text):
+    """A text as the game writes it, in the form tmux shows it."""
+    return "".join(ch + " " if ch in AMBIGUOUS_GLYPHS else ch for ch in text)
+
+
+def ansi_colour(console_colour):
+    """Console colour number (bit 1 blue, 2 green, 4 red, 8 bright) -> ANSI index 0-15."""
+    c = console_colour
+    return (c & 8) | (c & 2) | ((c & 1) << 2) | ((c & 4) >> 2)
+
+
+class Cell:
+    """One display column: its character ('' for the right half of a wide one) and colours."""
+
+    __slots__ = ("char", "fg", "bg", "bold")
+
+    def __init__(self, char=" ", fg=None, bg=None, bold=False):
+        self.char, self.fg, self.bg, self.bold = char, fg, bg, bold
+
+    def __repr__(self):
+        return "Cell(%r, fg=%r, bg=%r, bold=%r)" % (self.char, self.fg, self.bg, self.bold)
+
+
+def _apply_sgr(params, state):
+    """Updates state (dict fg/bg/bold) by one SGR parameter list."""
+    values = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else [0]
+    i = 0
+    while i < len(values):
+        v = values[i]
+        if v == 0:
+            state.update(fg=None, bg=None, bold=False)
+        elif v == 1:
+            state["bold"] = True
+        elif v == 22:
+            state["bold"] = False
+        elif 30 <= v <= 37:
+            state["fg"] = v - 30
+        elif v == 39:
+            state["fg"] = None
+        elif 40 <= v <= 47:
+            state["bg"] = v - 40
+        elif v == 49:
+            state["bg"] = None
+        elif 90 <= v <= 97:
+            state["fg"] = v - 90 + 8
+        elif 100 <= v <= 107:
+            state["bg"] = v - 100 + 8
+        elif v in (38, 48) and i + 1 < len(values):
+            key = "fg" if v == 38 else "bg"
+            if values[i + 1] == 5 and i + 2 < len(values):
+                state[key] = values[i + 2]
+                i += 2
+            elif values[i + 1] == 2 and i + 4 < len(values):
+                state[key] = ("rgb",) + tuple(values[i + 2:i + 5])
+                i += 4
+        i += 1
+
+
+class Screen:
+    """A captured pane: rows of Cells, one per display column."""
+
+    def __init__(self, text, width, height):
+        self.width, self.height = width, height
+        self.rows = []
+        state = dict(fg=None, bg=None, bold=False)
+        lines = text.split("\n")
+        for line in lines[:height]:
+            cells = []
+            i = 0
+            while i < len(line):
+                ch = line[i]
+                if ch == "\x1b":
+                    j = i + 1
+                    if j < len(line) and line[j] == "[":
+                        k = j + 1
+                        while k < len(line) and not ("@" <= line[k] <= "~"):
+                            k += 1
+                        if k < len(line) and line[k] == "m":
+                            _apply_sgr(line[j + 1:k], state)
+                        i = k + 1
+                    else:
+                        i = j + 1
+                    continue
+                w = char_width(ch)
+                if w == 0 and cells:
+                    cells[-1].char += ch
+                else:
+                    cells.append(Cell(ch, state["fg"], state["bg"], state["bold"]))
+                    if w == 2:
+                        cells.append(Cell("", state["fg"], state["bg"], state["bold"]))
+                i += 1
+            while len(cells) < width:
+                cells.append(Cell())
+            self.rows.append(cells)
+        while len(self.rows) < height:
+            self.rows.append([Cell() for _ in range(width)])
+
+    def cell(self, row, col):
+        if 0 <= row < len(self.rows) and 0 <= col < len(self.rows[row]):
+            return self.rows[row][col]
+        return Cell()
+
+    def text(self, row, col, columns):
+        """The characters shown in display columns col .. col+columns-1 of a row."""
+        return "".join(self.cell(row, c).char for c in range(col, col + columns))
+
+    def line(self, row):
+        """A whole row as text, trailing blanks removed."""
+        return self.text(row, 0, max(self.width, len(self.rows[row]) if row < len(self.rows) else 0)).rstrip()
+
+    def lines(self):
+        return [self.line(r) for r in range(self.height)]
+
+    def contains(self, text):
+        return any(text in line for line in self.lines())
+
+    def find(self, text):
+        """(row, display column) of the first place a text shows, or None."""
+        for r, line in enumerate(self.lines()):
+            index = line.find(text)
+            if index >= 0:
+                return r, text_width(line[:index])
+        return None
+
+    def has_text(self, row, col, text):
+        """True when the game's text (GBK form) shows at (row, col)."""
+        shown = term_text(text)
+        return self.text(row, col, text_width(shown)) == shown
+
+    def item_faults(self, row, col, colour, text):
+        """What is wrong with one screen item (row, column, console colour, text); [] when right."""
+        shown = term_text(text)
+        got = self.text(row, col, text_width(shown))
+        if got != shown:
+            return ["(%d, %d): expected %r, shows %r" % (row, col, shown, got)]
+        if colour is None:
+            return []
+        want = ansi_colour(colour)
+        for c in range(col, col + text_width(shown)):
+            cell = self.cell(row, c)
+            if cell.char.strip() and (cell.fg != want or cell.bg not in (0, None)):
+                return ["(%d, %d) %r: expected colour %d (ANSI %d on black), cell %d shows fg %r bg %r" %
+                        (row, col, text, colour, want, c, cell.fg, cell.bg)]
+        return []
+
+    def items_faults(self, items):
+        faults = []
+        for item in items:
+            faults += self.item_faults(*item)
+        return faults
+
+    def blank_outside(self, width, height):
+        """Places outside the top-left width x height area that show anything."""
+        shown = []
+        for r in range(self.height):
+            for c in range(self.width):
+                if (r >= height or c >= width) and self.cell(r, c).char.strip():
+                    shown.append((r, c, self.cell(r, c).char))
+        return shown
+
+    def dump(self):
+        numbered = ["%2d|%s" % (r, line) for r, line in enumerate(self.lines())]
+        return "\n".join(numbered)
+
+
+class Game:
+    """The game in a tmux pane: start it, type at it, read its screen, signal it, see it end."""
+
+    def __init__(self, binary, width=110, height=30, env=None, prefix=(), stdin=None, stdout_to_file=False,
+                 files=None, directories=()):
+        """
+        binary: the game; env: variables for the game on top of LANG=C.UTF-8 (LC_* unset);
+        prefix: a command put before the game (e.g. luit); stdin: bytes piped into the game;
+        stdout_to_file: redirect the game's stdout and stderr to files; files: {name: bytes}
+        and directories: names, made in the working directory before the start.
+        """
+        self.binary = os.path.abspath(binary)
+        self.width, self.height = width, height
+        self.root = tempfile.mkdtemp(prefix="yunjie-e2e-")
+        self.work = os.path.join(self.root, "work")
+        self.meta = os.path.join(self.root, "meta")
+        os.mkdir(self.work)
+        os.mkdir(self.meta)
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.work, name), "wb") as f:
+                f.write(data)
+        for name in directories:
+            os.mkdir(os.path.join(self.work, name))
+        self.server = "yunjie-e2e-%d-%d" % (os.getpid(), next(_servers))
+        self.tmux_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "TMUX"}
+        self.tmux_env["LANG"] = "C.UTF-8"
+        self.last_screen = None
+        self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file)
+        self._started = False
+
+    # ---- set-up and tear-down
+
+    def _path(self, name):
+        return os.path.join(self.meta, name)
+
+    def _write_wrapper(self, env, prefix, stdin, stdout_to_file):
+        q = shlex.quote
+        game = ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LC_MESSAGES", "LANG=C.UTF-8"]
+        game += ["%s=%s" % (k, v) for k, v in env.items()]
+        game += prefix + [self.binary]
+        run = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' %s %s" % (q(self._path("pid")), " ".join(q(a) for a in game))
+        if stdin is not None:
+            with open(self._path("stdin"), "wb") as f:
+                f.write(stdin)
+            run = "cat %s | %s" % (q(self._path("stdin")), run)
+        if stdout_to_file:
+            run += " >%s 2>%s" % (q(self._path("stdout")), q(self._path("stderr")))
+        script = "\n".join([
+            "trap : INT QUIT HUP TERM TSTP",
+            "cd %s || exit 99" % q(self.work),
+            "stty -g > %s 2>&1" % q(self._path("stty-before")),
+            run,
+            "status=$?",
+            "stty -g > %s 2>&1" % q(self._path("stty-after")),
+            "echo $status > %s && mv %s %s" % (q(self._path("status.part")), q(self._path("status.part")),
+                                               q(self._path("status"))),
+            "printf '%%s' %s" % q(EXIT_MARKER),
+            "exec sleep 3600",
+            "",
+        ])
+        with open(self._path("wrapper.sh"), "w") as f:
+            f.write(script)
+
+    def tmux(self, *args, check_result=True):
+        result = subprocess.run(["tmux", "-u", "-f", "/dev/null", "-L", self.server, *args], env=self.tmux_env,
+                                capture_output=True, timeout=30)
+        if check_result and result.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.decode(errors="replace").strip()))
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def start(self):
+        self.tmux("new-session", "-d", "-s", "game", "-x", str(self.width), "-y", str(self.height), "-c", self.work,
+                  "sh", self._path("wrapper.sh"), ";", "set-option", "-g", "window-size", "manual")
+        self._started = True
+        return self
+
+    def close(self):
+        if self._started:
+            self.tmux("kill-server", check_result=False)
+            self._started = False
+        if not os.environ.get("YUNJIE_E2E_KEEP"):
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None:
+            try:
+                screen = self.last_screen or self.screen()
+                sys.stderr.write("last screen (%dx%d):\n%s\n" % (screen.width, screen.height, screen.dump()))
+            except Exception:  # the report of a failure must not hide it
+                pass
+        self.close()
+        return False
+
+    # ---- keys and typed text
+
+    def keys(self, *names):
+        """tmux key names: Enter, Escape, Left, Right, Down, Up, C-c, Space, or single characters."""
+        self.tmux("send-keys", "-t", "game", *names)
+
+    def type(self, text):
+        """Literal text, as typed."""
+        self.tmux("send-keys", "-t", "game", "-l", "--", text)
+
+    def line(self, text):
+        """A typed line: the text and Enter."""
+        self.type(text)
+        self.keys("Enter")
+
+    # ---- the screen
+
+    def pane(self, fmt):
+        return self.tmux("display-message", "-p", "-t", "game", fmt).strip()
+
+    def size(self):
+        w, h = self.pane("#{pane_width} #{pane_height}").split()
+        return int(w), int(h)
+
+    def screen(self):
+        w, h = self.size()
+        text = self.tmux("capture-pane", "-p", "-e", "-t", "game")
+        self.last_screen = Screen(text, w, h)
+        return self.last_screen
+
+    def cursor(self):
+        """(row, column, visible, alternate screen on)."""
+        x, y, flag, alt = self.pane("#{cursor_x} #{cursor_y} #{cursor_flag} #{alternate_on}").split()
+        return int(y), int(x), flag == "1", alt == "1"
+
+    def wait_until(self, predicate, what, timeout=WAIT_SECONDS, running=True):
+        """Polls the screen until predicate(screen) holds; returns that screen.
+
+        With running, an end of the game before that fails at once."""
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if predicate(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise Failure("timed out after %.1f s waiting for %s; screen:\n%s" % (timeout, what, screen.dump()))
+            if running and self.exited():
+                raise Failure("the game ended (status %s) while waiting for %s; screen:\n%s" %
+                              (self.status(), what, screen.dump()))
+            time.sleep(POLL_SECONDS)
+
+    def wait_for(self, text, row=None, col=None, timeout=WAIT_SECONDS):
+        """Waits until the game's text shows (at (row, col) when given); returns the screen."""
+        if row is None:
+            return self.wait_until(lambda s: s.contains(term_text(text)), repr(text), timeout)
+        if col is None:
+            return self.wait_until(lambda s: term_text(text) in s.line(row), "%r on row %d" % (text, row), timeout)
+        return self.wait_until(lambda s: s.has_text(row, col, text), "%r at (%d, %d)" % (text, row, col), timeout)
+
+    def wait_items(self, items, what, timeout=WAIT_SECONDS):
+        """Waits until every item (row, column, colour, text) shows; fails with the faults left."""
+        try:
+            return self.wait_until(lambda s: not s.items_faults(items), what, timeout)
+        except Failure:
+            faults = self.last_screen.items_faults(items)
+            raise Failure("%s: %d item(s) wrong:\n  %s\nscreen:\n%s" %
+                          (what, len(faults), "\n  ".join(faults), self.last_screen.dump()))
+
+    def settle(self, seconds=0.3):
+        """A short settling pause, for checks that something does NOT happen."""
+        time.sleep(min(seconds, 0.3))
+
+    # ---- size
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
+        deadline = time.monotonic() + 5
+        while self.size() != (width, height):
+            check(time.monotonic() < deadline, "the pane did not take the size %dx%d" % (width, height))
+            time.sleep(POLL_SECONDS)
+
+    def pane_tty(self):
+        return self.pane("#{pane_tty}")
+
+    def tty_settings(self):
+        """`stty -g` of the pane's terminal, read from outside."""
+        with open(self.pane_tty(), "rb") as tty:
+            return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True).stdout.strip()
+
+    def write_tty(self, data):
+        """Writes bytes to the pane's terminal, as another program on it would."""
+        with open(self.pane_tty(), "wb") as tty:
+            tty.write(data)
+
+    # ---- the process
+
+    def pid(self, timeout=WAIT_SECONDS):
+        path = self._path("pid")
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                with open(path) as f:
+                    text = f.read().strip()
+                if text:
+                    return int(text)
+            except FileNotFoundError:
+                pass
+            check(time.monotonic() < deadline, "the wrapper wrote no pid file")
+            time.sleep(POLL_SECONDS)
+
+    def signal(self, sig):
+        os.kill(self.pid(), sig)
+
+    def process_state(self):
+        """The game's state letter from /proc (R, S, T ...), or None once it is gone."""
+        try:
+            with open("/proc/%d/stat" % self.pid()) as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+        except (FileNotFoundError, ProcessLookupError):
+            return None
+
+    def wait_state(self, letters, what, timeout=WAIT_SECONDS):
+        deadline = time.monotonic() + timeout
+        while self.process_state() not in letters:
+            check(time.monotonic() < deadline, "timed out waiting for the game to be %s (state %r)" %
+                  (what, self.process_state()))
+            time.sleep(POLL_SECONDS)
+
+    def exited(self):
+        return os.path.exists(self._path("status"))
+
+    def status(self):
+        with open(self._path("status")) as f:
+            return int(f.read().strip())
+
+    def wait_exit(self, timeout=WAIT_SECONDS):
+        """Waits for the game to end and the wrapper's marker to show; returns the exit status."""
+        deadline = time.monotonic() + timeout
+        while not self.exited():
+            if time.monotonic() > deadline:
+                raise Failure("the game did not end within %.1f s; screen:\n%s" % (timeout, self.screen().dump()))
+            time.sleep(POLL_SECONDS)
+        self.wait_until(lambda s: s.contains(EXIT_MARKER), "the wrapper's marker after the exit", 5, running=False)
+        return self.status()
+
+    def stty_before(self):
+        with open(self._path("stty-before")) as f:
+            return f.read().strip()
+
+    def stty_after(self):
+        with open(self._path("stty-after")) as f:
+            return f.read().strip()
+
+    def output(self, name):
+        """The game's redirected "stdout" or "stderr"."""
+        with open(self._path(name), "rb") as f:
+            return f.read()
+
+    def file(self, name):
+        """A file of the game's working directory, or None."""
+        try:
+            with open(os.path.join(self.work, name), "rb") as f:
+                return f.read()
+        except (FileNotFoundError, IsADirectoryError):
+            return None
+
+    # ---- the terminal after the end
+
+    def restore_faults(self, expected_status):
+        """Waits for the end; what is wrong with its status and the terminal left behind."""
+        faults = []
+        status = self.wait_exit()
+        if status != expected_status:
+            faults.append("exit status %d, expected %d" % (status, expected_status))
+        if self.stty_after() != self.stty_before():
+            faults.append("stty -g after the run differs:\n    before %s\n    after  %s" %
+                          (self.stty_before(), self.stty_after()))
+        _, _, visible, alternate = self.cursor()
+        if not visible:
+            faults.append("the cursor is hidden after the run")
+        if alternate:
+            faults.append("the terminal is left on the alternate screen")
+        screen = self.screen()
+        where = screen.find(EXIT_MARKER)
+        if where is not None:
+            cell = screen.cell(*where)
+            if cell.fg is not None or cell.bg is not None or cell.bold:
+                faults.append("text after the run is not in the default colours: fg %r bg %r bold %r" %
+                              (cell.fg, cell.bg, cell.bold))
+        return faults
+
+    def check_restored(self, expected_status, what):
+        faults = self.restore_faults(expected_status)
+        check(not faults, "%s:\n  %s\nscreen:\n%s" % (what, "\n  ".join(faults), self.screen().dump()))
+
+
+def run_tests(tests):
+    """Runs test functions test(binary) named in a list; exits 0 when all pass."""
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: %s path/to/yunjie\n" % sys.argv[0])
+        sys.exit(2)
+    binary = sys.argv[1]
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is not installed")
+        sys.exit(0)
+    only = os.environ.get("YUNJIE_E2E_ONLY")
+    failed = []
+    for test in tests:
+        if only and only not in test.__name__:
+            continue
+        started = time.monotonic()
+        try:
+            test(binary)
+        except Skip as skip:
+            print("SKIP %s: %s" % (test.__name__, skip))
+            continue
+        except Failure as failure:
+            failed.append(test.__name__)
+            print("FAIL %s (%.1f s): %s" % (test.__name__, time.monotonic() - started, failure))
+            continue
+        except Exception:
+            failed.append(test.__name__)
+            print("ERROR %s:\n%s" % (test.__name__, traceback.format_exc()))
+            continue
+        print("ok   %s (%.1f s)" % (test.__name__, time.monotonic() - started))
+    sys.stdout.flush()
+    if failed:
+        print("%d failed: %s" % (len(failed), ", ".join(failed)))
+        sys.exit(1)
+
+
+class Skip(Exception):
+    """A test that cannot run on this machine, with the reason."""
+
+
+__all__ = ["AMBIGUOUS_GLYPHS", "EXIT_MARKER", "SIZE_NOTICE", "Failure", "Game", "Screen", "Skip", "ansi_colour",
+           "check", "run_tests", "term_text", "text_width"]
