@@ -37,15 +37,6 @@ Next show_page(const ScreenItem (&items)[N]) {
 
 }  // namespace
 
-void draw_items(const ScreenItem* items, int count) {
-  int colour = -1;
-  for (int i = 0; i < count; ++i) {
-    if (items[i].colour != colour) con::color(colour = items[i].colour);
-    con::gotoxy(items[i].row, items[i].col);
-    con::print("%s", items[i].text);
-  }
-}
-
 Next exlation() { return show_page(kKeyHelp); }
 Next regulation() { return show_page(kRules); }
 
