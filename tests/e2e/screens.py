@@ -134,6 +134,25 @@ def check_screen(game, items, what, free=(), timeout=10.0):
                                                                game.last_screen.dump()))
 
 
+def check_game_screen(game, what="the game screen", timeout=10.0, **panel):
+    """The whole game screen: its items, nothing but pieces in the well and the preview, nothing beside it."""
+    items = game_screen(**panel)
+
+    def faults(screen):
+        found = screen_faults(screen, items, GAME_FREE) + well_faults(screen)
+        preview = [screen.text(row, 46, 8) for row in range(4, 8)]
+        if any(ch not in "■ " for text in preview for ch in text):
+            found.append("the preview shows %r" % preview)
+        return found
+
+    try:
+        return game.wait_until(lambda s: not faults(s), what, timeout)
+    except Failure:
+        found = faults(game.last_screen)
+        raise Failure("%s: %d fault(s):\n  %s\nscreen:\n%s" % (what, len(found), "\n  ".join(found),
+                                                               game.last_screen.dump()))
+
+
 def check_start_screen(game, what="the start screen", timeout=10.0, answer=""):
     """The whole start screen, with a typed answer echoed in colour 14 at column 46."""
     items = list(START_SCREEN)

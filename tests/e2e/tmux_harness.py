@@ -274,12 +274,22 @@ class Game:
             run = "cat %s | %s" % (q(self._path("stdin")), run)
         if stdout_to_file:
             run += " >%s 2>%s" % (q(self._path("stdout")), q(self._path("stderr")))
+        # Job control puts the game in a process group of its own, in the terminal's foreground, as a shell
+        # does: a stopped game is then reported to the wrapper, which brings it back with fg on request.
         script = "\n".join([
             "trap : INT QUIT HUP TERM TSTP",
+            "set -m",
             "cd %s || exit 99" % q(self.work),
             "stty -g > %s 2>&1" % q(self._path("stty-before")),
             run,
             "status=$?",
+            "while jobs > %s && grep -q Stopped %s; do" % (q(self._path("jobs")), q(self._path("jobs"))),
+            "  : > %s" % q(self._path("stopped")),
+            "  until [ -e %s ]; do sleep 0.02; done" % q(self._path("fg")),
+            "  rm -f %s %s" % (q(self._path("fg")), q(self._path("stopped"))),
+            "  fg > /dev/null 2>&1",
+            "  status=$?",
+            "done",
             "stty -g > %s 2>&1" % q(self._path("stty-after")),
             "echo $status > %s && mv %s %s" % (q(self._path("status.part")), q(self._path("status.part")),
                                                q(self._path("status"))),
@@ -450,6 +460,17 @@ class Game:
             check(time.monotonic() < deadline, "timed out waiting for the game to be %s (state %r)" %
                   (what, self.process_state()))
             time.sleep(POLL_SECONDS)
+
+    def wait_stopped(self, timeout=WAIT_SECONDS):
+        """Waits until the wrapper, as the game's shell, sees the game stopped."""
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self._path("stopped")):
+            check(time.monotonic() < deadline, "the game did not stop (state %r)" % self.process_state())
+            time.sleep(POLL_SECONDS)
+
+    def resume(self):
+        """Has the wrapper bring the stopped game back with fg, which sends it SIGCONT."""
+        open(self._path("fg"), "w").close()
 
     def exited(self):
         return os.path.exists(self._path("status"))
