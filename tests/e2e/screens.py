@@ -3,7 +3,7 @@
 Texts are written as the game writes them; tmux_harness.term_text gives their terminal form.
 """
 
-from tmux_harness import EXIT_MARKER, Failure, ansi_colour, check, term_text, text_width
+from tmux_harness import EXIT_MARKER, SIZE_NOTICE, Failure, ansi_colour, check, term_text, text_width
 
 # ---- start screen (110 x 30)
 
@@ -134,6 +134,47 @@ def check_screen(game, items, what, free=(), timeout=10.0):
                                                                game.last_screen.dump()))
 
 
+def clipped(items, width, height):
+    """The items, or their parts, that lie fully inside a width x height area."""
+    kept = []
+    for row, col, colour, text in items:
+        if row >= height:
+            continue
+        part, end = "", col
+        for ch in text:
+            shown = text_width(term_text(ch))
+            if end + shown > width:
+                break
+            part, end = part + ch, end + shown
+        if part:
+            kept.append((row, col, colour, part))
+    return kept
+
+
+def check_small_screen(game, items, free, needed, what, timeout=10.0):
+    """A terminal smaller than the screen: what fits shows, the last visible row holds the size notice.
+
+    The last row apart from the notice, and the last column, where half a glyph may show, are not checked."""
+    width, height = game.size()
+    notice = SIZE_NOTICE % needed
+    fits = clipped(items, width, height - 1)
+    rest = list(free) + [(height - 1, 0, width)] + [(row, width - 1, 1) for row in range(height)]
+
+    def faults(screen):
+        found = screen_faults(screen, fits, rest)
+        if not screen.has_text(height - 1, 0, notice):
+            found.append("no notice %r at the start of the last visible row %d: %r" %
+                         (notice, height - 1, screen.line(height - 1)))
+        return found
+
+    try:
+        return game.wait_until(lambda s: not faults(s), what, timeout)
+    except Failure:
+        found = faults(game.last_screen)
+        raise Failure("%s (%dx%d): %d fault(s):\n  %s\nscreen:\n%s" % (what, width, height, len(found),
+                                                                     "\n  ".join(found), game.last_screen.dump()))
+
+
 def check_game_screen(game, what="the game screen", timeout=10.0, **panel):
     """The whole game screen: its items, nothing but pieces in the well and the preview, nothing beside it."""
     items = game_screen(**panel)
@@ -155,6 +196,11 @@ def check_game_screen(game, what="the game screen", timeout=10.0, **panel):
 
 def check_start_screen(game, what="the start screen", timeout=10.0, answer=""):
     """The whole start screen, with a typed answer echoed in colour 14 at column 46."""
+    return check_screen(game, start_screen(answer), what, START_FREE, timeout)
+
+
+def start_screen(answer=""):
+    """The start screen's items, with a typed answer echoed in colour 14 at column 46."""
     items = list(START_SCREEN)
     if answer:
         # The answer covers the prompt's field from column 46 on; the rest of the prompt stays.
@@ -164,7 +210,7 @@ def check_start_screen(game, what="the start screen", timeout=10.0, answer=""):
         items += [(row, col, colour, head), (row, ANSWER_PLACE[1], 14, answer)]
         if tail:
             items.append((row, ANSWER_PLACE[1] + len(answer), colour, tail))
-    return check_screen(game, items, what, START_FREE, timeout)
+    return items
 
 
 # ---- pieces

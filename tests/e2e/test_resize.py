@@ -1,0 +1,92 @@
+"""Resizes of the tmux window on the menu, on a help page and during play, small terminals and 1 x 1."""
+
+from screens import (GAME_FREE, KEY_HELP, START_FREE, START_SCREEN, check_game_screen, check_screen,
+                     check_small_screen, check_start_screen, game_screen, start_screen, piece_at, wait_spawn, well_cells)
+from tmux_harness import Game, check, run_tests
+
+
+def check_running(game, what):
+    game.settle()
+    check(not game.exited(), "the game ended (status %s) %s" % (game.status() if game.exited() else None, what))
+
+
+def test_start_in_40x15_shows_the_notice_and_growing_shows_the_start_screen(binary):
+    with Game(binary, width=40, height=15) as game:
+        check_small_screen(game, START_SCREEN, START_FREE, (110, 30), "the start screen in 40 x 15")
+        check_running(game, "in a 40 x 15 terminal")
+        game.resize(110, 30)
+        check_start_screen(game, "the start screen after growing to 110 x 30")
+        game.line("4")
+        game.check_restored(0, "answer 4 after starting small")
+
+
+def test_resize_on_the_menu(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.type("9")  # an answer being typed stays through the resizes
+        game.resize(80, 24)
+        check_small_screen(game, start_screen("9"), START_FREE, (110, 30), "the start screen shrunk to 80 x 24")
+        game.resize(1, 1)
+        check_running(game, "after a resize to 1 x 1 on the menu")
+        game.resize(130, 40)
+        check_start_screen(game, "the start screen grown to 130 x 40", answer="9")
+        game.resize(110, 30)
+        check_start_screen(game, "the start screen back at 110 x 30", answer="9")
+        game.keys("BSpace")
+        game.line("4")
+        game.check_restored(0, "answer 4 after the resizes")
+        check_start_screen(game, "the start screen left with the answer 4 in place of the erased 9", answer="4",
+                           timeout=1)
+
+
+def test_resize_on_a_help_page(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.line("2")
+        check_screen(game, KEY_HELP, "the key-help page")
+        game.resize(90, 25)
+        check_small_screen(game, KEY_HELP, (), (100, 30), "the key-help page shrunk to 90 x 25")
+        game.resize(1, 1)
+        check_running(game, "after a resize to 1 x 1 on a help page")
+        game.resize(100, 30)
+        check_screen(game, KEY_HELP, "the key-help page at 100 x 30")
+        game.keys("x")
+        # The start screen needs 110 columns: in 100 it shows what fits and the notice.
+        check_small_screen(game, START_SCREEN, START_FREE, (110, 30), "the start screen in the help page's 100 x 30")
+        game.resize(110, 30)
+        check_start_screen(game, "the start screen at 110 x 30 after the help page")
+        game.line("4")
+        game.check_restored(0, "answer 4 after the help page's resizes")
+
+
+def test_resize_during_play(binary):
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.line("1")
+        check_game_screen(game)
+        kind, _ = wait_spawn(game)
+        game.resize(50, 20)
+        check_small_screen(game, game_screen(), GAME_FREE, (60, 30), "the game screen shrunk to 50 x 20")
+        game.resize(1, 1)
+        check_running(game, "after a resize to 1 x 1 during play")
+        game.resize(60, 30)
+        screen = check_game_screen(game, "the game screen back at 60 x 30")
+        row = piece_at(well_cells(screen), kind, 0, 8)
+        check(row is not None, "the falling piece is not on the screen after the resizes: %s" % well_cells(screen))
+        game.resize(120, 35)
+        check_game_screen(game, "the game screen in 120 x 35")
+        # The game goes on: the piece keeps falling.
+        game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 8) or 0) > row, "the piece to fall on")
+        game.keys("Escape")
+        game.wait_for("---游戏结束!---", 19, 20)
+        game.keys("x")
+        game.check_restored(0, "ESC and a key after the resizes")
+
+
+if __name__ == "__main__":
+    run_tests([
+        test_start_in_40x15_shows_the_notice_and_growing_shows_the_start_screen,
+        test_resize_on_the_menu,
+        test_resize_on_a_help_page,
+        test_resize_during_play,
+    ])
