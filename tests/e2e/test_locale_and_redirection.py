@@ -1,0 +1,87 @@
+"""Locales (GBK and GB18030 through luit, C) and redirected standard input and output."""
+
+import subprocess
+
+from screens import (check_game_screen, check_start_screen, piece_at, spawned_piece, wait_spawn, well_cells)
+from tmux_harness import Game, Skip, check, run_tests
+
+GAME_NAME = "云阶叠星谣"
+
+
+def installed_locales():
+    result = subprocess.run(["locale", "-a"], capture_output=True, text=True)
+    return {name.lower().replace("-", "") for name in result.stdout.split()}
+
+
+def test_gbk_and_gb18030_locales_through_luit(binary):
+    locales = installed_locales()
+    wanted = [("zh_CN.GBK", "GBK"), ("zh_CN.GB18030", "GB18030")]
+    missing = [name for name, _ in wanted if name.lower().replace("-", "") not in locales]
+    if missing:
+        raise Skip("locale -a lacks %s" % ", ".join(missing))
+    if subprocess.run(["sh", "-c", "command -v luit"], capture_output=True).returncode != 0:
+        raise Skip("luit is not installed")
+    for locale_name, encoding in wanted:
+        # The terminal (tmux) speaks UTF-8; luit between it and the game speaks the locale's encoding.
+        with Game(binary, env={"LC_ALL": locale_name}, prefix=["luit", "-encoding", encoding, "--"]) as game:
+            check_start_screen(game, "the start screen in %s through luit" % locale_name)
+            game.line("4")
+            check(game.wait_exit() == 0, "answer 4 in %s: exit status %d" % (locale_name, game.status()))
+    # Without luit the same locale's text is no UTF-8: tmux cannot show the game's name.
+    with Game(binary, env={"LC_ALL": "zh_CN.GBK"}) as game:
+        screen = game.wait_until(lambda s: s.contains("[1] [2] [3] [4]"), "the menu prompt in zh_CN.GBK")
+        check(not screen.contains(GAME_NAME[0]), "in zh_CN.GBK without luit the terminal still gets UTF-8 text:\n%s" %
+              screen.dump())
+        game.line("4")
+        game.wait_exit()
+
+
+def test_c_locale_still_shows_the_chinese_text(binary):
+    with Game(binary, env={"LC_ALL": "C"}) as game:
+        check_start_screen(game, "the start screen in the C locale")
+        game.line("1")
+        check_game_screen(game, "the game screen in the C locale")
+        game.keys("Escape")
+        game.wait_for("---游戏结束!---", 19, 20)
+        game.keys("x")
+        game.check_restored(0, "ESC and a key in the C locale")
+
+
+def test_piped_4_ends_at_once(binary):
+    with Game(binary, stdin=b"4\n") as game:
+        game.check_restored(0, "printf '4\\n' | yunjie")
+        # The piped line is not echoed.
+        check_start_screen(game, "the start screen left by the piped answer 4", timeout=1)
+
+
+def test_piped_1_starts_a_game_played_from_the_keyboard(binary):
+    with Game(binary, stdin=b"1\n") as game:
+        check_game_screen(game, "the game screen after the piped answer 1")
+        kind, _ = wait_spawn(game)
+        game.keys("Left")
+        game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 7) is not None), "the piece moved left by the "
+                        "arrow key typed at the terminal")
+        check(spawned_piece(game.screen()) is None, "the piece still stands at the spawn column")
+        game.keys("Escape")
+        game.wait_for("---游戏结束!---", 19, 20)
+        game.keys("x")
+        game.check_restored(0, "ESC and a key with piped input")
+
+
+def test_stdout_not_a_terminal_ends_with_1_and_one_line(binary):
+    with Game(binary, stdout_to_file=True) as game:
+        game.check_restored(1, "yunjie > file")
+        errors = game.output("stderr").decode("utf-8", errors="replace")
+        check(errors.endswith("\n") and errors.count("\n") == 1 and errors.strip(),
+              "standard error holds %r, expected one line" % errors)
+        check(game.output("stdout") == b"", "standard output (a file) got %r" % game.output("stdout")[:80])
+
+
+if __name__ == "__main__":
+    run_tests([
+        test_gbk_and_gb18030_locales_through_luit,
+        test_c_locale_still_shows_the_chinese_text,
+        test_piped_4_ends_at_once,
+        test_piped_1_starts_a_game_played_from_the_keyboard,
+        test_stdout_not_a_terminal_ends_with_1_and_one_line,
+    ])
