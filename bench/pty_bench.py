@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Plays yunjie in a pseudo-terminal and measures what a player feels.
 
-Figures: the fall interval of an untouched piece, the CPU share while a piece
-falls and while the game is paused, the time from a key to the first byte of
-the screen's answer, the bytes (and, under strace, the write() calls) per
-gravity step and per sideways move, and the falls made while a key is held.
+Figures: the fall interval of an untouched piece; the CPU share while a piece
+falls and while the game is paused; the time from a key to the first byte of
+the screen's answer; the bytes (and, under strace, the write() calls) per
+gravity step and per sideways move, beside what sending only the changed cells
+would take; the falls made while a key is held at 30 and 60 presses a second;
+what the game makes of an arrow key in the other cursor-key form.
 
-Times are only reported, never judged: the script exits 0 whenever the game
-ran and ended, 1 when it could not be run. Python 3 standard library only.
+The terminal is 110 x 30, TERM=xterm-256color, UTF-8; the width probe is
+answered at once. Arrows are sent in the form the cursor-key mode asks for,
+which the game sets to application mode (ESC O C). Times are only reported,
+never judged: the script exits 0 whenever the game ran and ended, 1 when it
+could not be run. Python 3 standard library only.
 
-    pty_bench.py BUILD/yunjie [--runs N] [--no-strace] [--arrows auto|csi|ss3]
+    pty_bench.py BUILD/yunjie [--runs N] [--wake-cost BUILD/bench/yunjie_wake_cost]
 """
 
 import argparse
@@ -24,6 +29,7 @@ import shutil
 import signal
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -33,6 +39,7 @@ import unicodedata
 ROWS, COLS = 30, 110  # the window the game is played in
 BURST_GAP = 0.003  # output chunks closer than this form one burst (one update)
 KEY_ANSWER_WINDOW = 0.040  # a key's answer must start within this time
+BATCH_MS = 20  # the terminal backend sleeps once per batch of keyboard checks of this length
 
 # The game's screen: well rows 0-27 at screen columns 2-37, the preview in the side panel.
 WELL_ROWS = range(0, 28)
@@ -216,9 +223,9 @@ class Terminal:
                 self.bg = n
             elif n in (38, 48) and i + 2 < len(numbers) and numbers[i + 1] == 5:
                 if n == 38:
-                    self.fg = 1000 + numbers[i + 2]
+                    self.fg = 1000 + numbers[i + 2]  # 256-colour foregrounds from 1000, backgrounds from 2000
                 else:
-                    self.bg = 1000 + numbers[i + 2]
+                    self.bg = 2000 + numbers[i + 2]
                 i += 2
             i += 1
 
@@ -399,6 +406,7 @@ class Burst:
         self.kind = "other"  # "fall", "spawn" (a lock and a new piece), "move", "other"
         self.writes = None  # write() calls to the terminal, when traced
         self.other_writes = None  # write() calls elsewhere (ncurses' own buffer file)
+        self.reference = 0  # what a renderer of changed cells alone would write
 
 
 def bursts_of(chunks):
@@ -411,16 +419,64 @@ def bursts_of(chunks):
     return bursts
 
 
+class CellDiff:
+    """The bytes a renderer that sends only changed cells would write for the
+    same change: one cursor move per run of changed cells (runs closer than
+    four columns joined), a colour sequence where the colour differs from the
+    last one sent (kept across updates, never reset), then the glyphs."""
+
+    def __init__(self):
+        self.fg = self.bg = None
+
+    @staticmethod
+    def code(colour):
+        if colour >= 2000:
+            return f"48;5;{colour - 2000}"
+        if colour >= 1000:
+            return f"38;5;{colour - 1000}"
+        return str(colour)
+
+    def cost(self, before, after):
+        size, cursor = 0, None
+        for row in range(ROWS):
+            runs = []
+            for col in range(COLS):
+                if before[row][col] == after[row][col]:
+                    continue
+                if after[row][col][0] == "" and col > 0:
+                    col -= 1  # the second column of a wide glyph: the glyph again
+                if runs and col - runs[-1][1] <= 4:
+                    runs[-1][1] = max(runs[-1][1], col)
+                else:
+                    runs.append([col, col])
+            for first, last in runs:
+                if cursor != (row, first):
+                    size += len(f"\x1b[{row + 1};{first + 1}H")
+                for col in range(first, last + 1):
+                    char, fg, bg = after[row][col]
+                    wanted = [bg != self.bg] + [fg != self.fg and char not in (" ", "")]
+                    codes = [self.code(bg)] * wanted[0] + [self.code(fg)] * wanted[1]
+                    if codes:
+                        size += len("\x1b[" + ";".join(codes) + "m")
+                        self.bg = bg
+                        self.fg = fg if wanted[1] else self.fg
+                    size += len(char.encode())
+                cursor = (row, last + 1)
+        return size
+
+
 def classify(bursts, ambiguous_width):
     """Replays the output and names each burst by what changed in the well: a
     block drawn below the piece's lowest row is a fall, a new preview is a lock
     with a new piece, any other change in the well is a move."""
     screen = Terminal(ROWS, COLS, ambiguous_width)
+    reference = CellDiff()
     lowest = None
     for burst in bursts:
         before = screen.snapshot()
         screen.feed(burst.data)
         after = screen.grid
+        burst.reference = reference.cost(before, after)
         changed = [
             (row, col)
             for row in range(ROWS)
@@ -538,12 +594,13 @@ def play_measured(argv, args, rng):
         phases["keys"] = (start, time.monotonic())
         results["latency_keys"] = game.keys[first_key:]
 
-        # (5): a key held down, 30 presses a second.
-        schedule, length = alternating(int(args.hold_seconds * 30), 0.0, lambda k: 1 / 30)
-        start = time.monotonic()
-        game.pump(length, schedule)
-        phases["hold"] = (start, time.monotonic())
-        game.pump(0.3)
+        # (5): a key held down, at each auto-repeat rate by turns.
+        for rate in args.hold_rates:
+            schedule, length = alternating(int(args.hold_seconds * rate), 0.0, lambda k: 1 / rate)
+            start = time.monotonic()
+            game.pump(length, schedule)
+            phases[f"hold {rate}"] = (start, time.monotonic())
+            game.pump(0.3)
 
         game.press("esc")
         game.pump(0.5)
@@ -591,6 +648,38 @@ def play_traced(argv, args):
         shutil.rmtree(workdir, ignore_errors=True)
 
 
+def check_csi_arrow(argv, args):
+    """Sends the right arrow in its normal-mode form (ESC [ C) although the game
+    has switched the terminal to application cursor keys, as some terminals and
+    multiplexers do: says what the game made of it."""
+    workdir = tempfile.mkdtemp(prefix="yunjie-csi-")
+    game = Game(argv, workdir, args.ambiguous_width, "csi")
+    try:
+        if not start_game(game):
+            return "the game did not start"
+        first = len(game.chunks)
+        game.press("right")
+        game.pump(0.4)
+        bursts = bursts_of(game.chunks)
+        screen = classify(bursts, args.ambiguous_width)
+        answer = [b for b in bursts if b.start >= game.chunks[first][0]] if len(game.chunks) > first else []
+        if "\u6e38\u620f\u7ed3\u675f" in screen.text():  # the end screen's "游戏结束"
+            verdict = "read as Esc: the end screen shows"
+        elif any(b.kind == "move" for b in answer):
+            verdict = "moves the piece"
+        else:
+            verdict = "no visible effect"
+        game.press("esc")
+        game.pump(0.4)
+        game.press("nothing")
+        game.finish()
+        return verdict
+    finally:
+        if game.alive():
+            game.finish()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def cpu_share(before, after, seconds):
     ticks = (after[0] - before[0]) / seconds * 100
     exact = (after[1] - before[1]) / seconds * 100 if before[1] is not None and after[1] is not None else None
@@ -632,6 +721,7 @@ def analyse(results, game, args):
         "cpu_pause": results["cpu_pause"],
         "pause_bytes": sum(len(b.data) for b in in_phase(bursts, phases["pause"])),
         "fall_bytes": [len(b.data) for b in fall if b.kind == "fall"],
+        "fall_reference": [b.reference for b in fall if b.kind == "fall"],
         "spawn_bytes": [len(b.data) for b in fall if b.kind == "spawn"],
     }
     keys = results["latency_keys"]
@@ -640,18 +730,30 @@ def analyse(results, game, args):
     figures["latency"] = [v for v in found if v is not None]
     figures["unanswered"] = sum(1 for v in found if v is None)
     figures["presses"] = len(keys)
-    figures["move_bytes"] = [len(b.data) for b in key_bursts(keys, key_phase) if b.kind == "move"]
-    hold = in_phase(bursts, phases["hold"])
-    figures["hold_falls"] = sum(1 for b in hold if b.kind in ("fall", "spawn"))
-    figures["hold_moves"] = sum(1 for b in hold if b.kind == "move")
-    figures["hold_seconds"] = phases["hold"][1] - phases["hold"][0]
+    moves = [b for b in key_bursts(keys, key_phase) if b.kind == "move"]
+    figures["move_bytes"] = [len(b.data) for b in moves]
+    figures["move_reference"] = [b.reference for b in moves]
+    figures["holds"] = []
+    for rate in args.hold_rates:
+        phase = phases[f"hold {rate}"]
+        hold = in_phase(bursts, phase)
+        falls = [b.start for b in hold if b.kind in ("fall", "spawn")]
+        figures["holds"].append(
+            {
+                "rate": rate,
+                "falls": len(falls),
+                "moves": sum(1 for b in hold if b.kind == "move"),
+                "seconds": phase[1] - phase[0],
+                "interval": [b - a for a, b in zip(falls, falls[1:])],
+            }
+        )
     figures["exit"] = os.waitstatus_to_exitcode(game.exit_status) if game.exit_status is not None else None
     figures["arrow_form"] = " and ".join(sorted(game.arrow_forms))
     figures["screen"] = screen.text()
     return figures
 
 
-def show(run, figures, traced):
+def show(run, figures, traced, csi_verdict):
     def cpu(share):
         ticks, exact = share
         return f"{exact:.3f}%" if exact is not None else f"{ticks:.3f}% (stat ticks)"
@@ -666,6 +768,9 @@ def show(run, figures, traced):
         ("bytes per gravity step", spread(figures["fall_bytes"], digits=0), ""),
         ("bytes per lock + new piece", spread(figures["spawn_bytes"], digits=0), ""),
         ("bytes per sideways move", spread(figures["move_bytes"], digits=0), "40-65"),
+        ("  same changes, changed cells only", "", ""),
+        ("    per gravity step", spread(figures["fall_reference"], digits=0), "reference"),
+        ("    per sideways move", spread(figures["move_reference"], digits=0), "reference"),
     ]
     if traced:
         fall = [b for b in traced["fall"] if b.kind == "fall"]
@@ -677,11 +782,14 @@ def show(run, figures, traced):
         ]
     else:
         rows.append(("write() calls", "not traced (one burst per update read)", "1"))
-    held = f"{figures['hold_falls']} falls, {figures['hold_moves']} moves in {figures['hold_seconds']:.1f} s"
-    rows += [
-        ("key held (30 presses/s)", held, "falls go on"),
-        ("exit code", str(figures["exit"]), "0"),
-    ]
+    for hold in figures["holds"]:
+        held = f"{hold['falls']} falls, {hold['moves']} moves in {hold['seconds']:.1f} s"
+        expected = hold["seconds"] / statistics.median(figures["interval"]) if figures["interval"] else 0
+        rows.append((f"key held, {hold['rate']} presses/s", held, f"falls go on, about {expected:.0f}"))
+        rows.append(("  fall interval while held (s)", spread(hold["interval"], digits=3), "as untouched"))
+    if csi_verdict:
+        rows.append(("right arrow sent as ESC [ C", csi_verdict, "moves"))
+    rows.append(("exit code", str(figures["exit"]), "0"))
     print(f"\nrun {run}  (arrows sent as {figures['arrow_form']})")
     width = max(len(r[0]) for r in rows)
     print(f"  {'figure'.ljust(width)}  {'measured: median [min-max] (n)':48}  target")
@@ -693,10 +801,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", help="the yunjie executable")
     parser.add_argument("--runs", type=int, default=1, help="timed runs (default 1)")
-    parser.add_argument("--fall-seconds", type=float, default=10.5, help="untouched fall (default 10.5)")
+    parser.add_argument("--fall-seconds", type=float, default=14.0, help="untouched fall (default 14)")
     parser.add_argument("--pause-seconds", type=float, default=6.0, help="paused time measured (default 6)")
     parser.add_argument("--presses", type=int, default=60, help="key presses for the latency (default 60)")
     parser.add_argument("--hold-seconds", type=float, default=3.0, help="time a key is held (default 3)")
+    parser.add_argument("--hold-rates", type=lambda text: [int(r) for r in text.split(",")], default=[30, 60],
+                        help="auto-repeat rates held, presses a second (default 30,60)")
     parser.add_argument("--ambiguous-width", type=int, choices=(1, 2), default=1,
                         help="columns the terminal gives to the piece glyph (default 1)")
     parser.add_argument("--arrows", choices=("auto", "csi", "ss3"), default="auto",
@@ -704,6 +814,8 @@ def main():
     parser.add_argument("--no-strace", action="store_true", help="skip the write() count under strace")
     parser.add_argument("--no-seccomp", dest="seccomp", action="store_false",
                         help="trace without strace's --seccomp-bpf filter")
+    parser.add_argument("--wake-cost", metavar="PATH",
+                        help="yunjie_wake_cost, run first to show what sleeping at the game's pace costs here")
     parser.add_argument("--seed", type=int, default=1, help="seed of the irregular key spacing")
     parser.add_argument("--show-screen", action="store_true", help="print the last screen of each run")
     args = parser.parse_args()
@@ -715,12 +827,19 @@ def main():
     print(f"yunjie pty benchmark: {binary}")
     print(f"machine: {os.uname().machine}, {os.cpu_count()} CPUs, {time.strftime('%Y-%m-%d %H:%M:%S')}")
     rng = random.Random(args.seed)
+    if args.wake_cost:
+        # The pace at which the terminal backend sleeps and wakes: one batch of checks (pacer.h).
+        for slice_ms in (BATCH_MS, 5 * BATCH_MS):
+            floor = subprocess.run([args.wake_cost, str(slice_ms), "5"], capture_output=True, text=True)
+            print(f"machine floor: {floor.stdout.strip() or floor.stderr.strip()}")
 
     traced = None
     if not args.no_strace and shutil.which("strace"):
         traced = play_traced([binary], args)
         if traced is None:
             print("strace run failed; write() calls are not counted")
+
+    csi_verdict = check_csi_arrow([binary], args) if args.arrows == "auto" else None
 
     for run in range(1, args.runs + 1):
         results, game = play_measured([binary], args, rng)
@@ -729,7 +848,7 @@ def main():
             sys.stderr.write(b"".join(d for _, d in game.chunks).decode("utf-8", "replace")[-2000:] + "\n")
             return 1
         figures = analyse(results, game, args)
-        show(run, figures, traced if run == 1 else None)
+        show(run, figures, traced if run == 1 else None, csi_verdict if run == 1 else None)
         if args.show_screen:
             print(figures["screen"])
     return 0
