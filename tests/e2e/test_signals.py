@@ -3,11 +3,12 @@
 The game runs as a job of the wrapper shell, which has job control on: SIGTSTP stops it and the shell's fg
 brings it back to the foreground with SIGCONT, as in a user's shell."""
 
+import os
 import signal
 import time
 
 from screens import check_game_screen, check_start_screen, piece_at, wait_spawn, well_cells
-from tmux_harness import Game, check, run_tests
+from tmux_harness import Failure, Game, check, run_tests
 
 
 def start_playing(game):
@@ -79,9 +80,29 @@ def test_suspend_and_continue_during_play_redraw_and_go_on(binary):
         game.check_restored(0, "ESC and a key after the suspend")
 
 
+def test_terminal_hang_up_ends_the_game(binary):
+    # First as after closing a terminal window: the shell ends and the kernel sends SIGHUP to the game.
+    # Then with a shell that outlives the hang-up, so that no SIGHUP comes: the terminal is gone all the
+    # same (reads give end of file), and the game must end rather than poll it for ever.
+    for shell_outlives_hangup in (False, True):
+        what = "with no SIGHUP" if shell_outlives_hangup else "with SIGHUP"
+        with Game(binary, shell_outlives_hangup=shell_outlives_hangup) as game:
+            start_playing(game)
+            pid = game.pid()
+            game.hang_up()
+            ticks = game.cpu_ticks()
+            try:
+                game.wait_state((None, "Z"), "ended after the terminal hung up %s" % what, timeout=5)
+            except Failure as failure:
+                used = game.cpu_ticks() - ticks
+                raise Failure("%s; game %d still runs (state %s) and used %d clock ticks (%d per s) over the "
+                              "5 s" % (failure, pid, game.process_state(), used, os.sysconf("SC_CLK_TCK")))
+
+
 if __name__ == "__main__":
     run_tests([
         test_ctrl_c_and_signals_during_play_restore_the_terminal,
         test_ctrl_c_on_the_menu_restores_the_terminal,
         test_suspend_and_continue_during_play_redraw_and_go_on,
+        test_terminal_hang_up_ends_the_game,
     ])

@@ -16,10 +16,12 @@ game writes it is compared in its terminal form: term_text("■■") == "■ ■
 Python 3 standard library only.
 """
 
+import atexit
 import itertools
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -40,6 +42,7 @@ WAIT_SECONDS = 10.0
 SIZE_NOTICE = "窗口太小，需要 %d x %d"
 
 _servers = itertools.count(1)
+_live_games = set()  # games whose tmux server runs: closed at exit, also when the run is interrupted
 
 
 class Failure(Exception):
@@ -71,6 +74,15 @@ def ansi_colour(console_colour):
     """Console colour number (bit 1 blue, 2 green, 4 red, 8 bright) -> ANSI index 0-15."""
     c = console_colour
     return (c & 8) | (c & 2) | ((c & 1) << 2) | ((c & 4) >> 2)
+
+
+def _state(pid):
+    """A process's state letter from /proc, or None when there is no such process."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
 
 
 class Cell:
@@ -231,12 +243,14 @@ class Game:
     """The game in a tmux pane: start it, type at it, read its screen, signal it, see it end."""
 
     def __init__(self, binary, width=110, height=30, env=None, prefix=(), stdin=None, stdout_to_file=False,
-                 files=None, directories=()):
+                 files=None, directories=(), shell_outlives_hangup=False):
         """
         binary: the game; env: variables for the game on top of LANG=C.UTF-8 (LC_* unset);
         prefix: a command put before the game (e.g. luit); stdin: bytes piped into the game;
         stdout_to_file: redirect the game's stdout and stderr to files; files: {name: bytes}
-        and directories: names, made in the working directory before the start.
+        and directories: names, made in the working directory before the start;
+        shell_outlives_hangup: the wrapper ignores the hang-up of the terminal, so that no SIGHUP
+        reaches the game when the terminal goes away.
         """
         self.binary = os.path.abspath(binary)
         self.width, self.height = width, height
@@ -254,15 +268,17 @@ class Game:
         self.tmux_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "TMUX"}
         self.tmux_env["LANG"] = "C.UTF-8"
         self.last_screen = None
-        self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file)
+        self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file, shell_outlives_hangup)
         self._started = False
+        self.socket = None
+        self.wrapper_pid = None
 
     # ---- set-up and tear-down
 
     def _path(self, name):
         return os.path.join(self.meta, name)
 
-    def _write_wrapper(self, env, prefix, stdin, stdout_to_file):
+    def _write_wrapper(self, env, prefix, stdin, stdout_to_file, shell_outlives_hangup):
         q = shlex.quote
         game = ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LC_MESSAGES", "LANG=C.UTF-8"]
         game += ["%s=%s" % (k, v) for k, v in env.items()]
@@ -276,8 +292,10 @@ class Game:
             run += " >%s 2>%s" % (q(self._path("stdout")), q(self._path("stderr")))
         # Job control puts the game in a process group of its own, in the terminal's foreground, as a shell
         # does: a stopped game is then reported to the wrapper, which brings it back with fg on request.
+        # The wrapper outlives the game's signals to record its status. It leaves a hang-up of the terminal
+        # alone, as a login shell does: it ends, and the kernel sends SIGHUP to the game's job.
         script = "\n".join([
-            "trap : INT QUIT HUP TERM TSTP",
+            "trap : INT QUIT TERM TSTP" + (" HUP" if shell_outlives_hangup else ""),
             "set -m",
             "cd %s || exit 99" % q(self.work),
             "stty -g > %s 2>&1" % q(self._path("stty-before")),
@@ -311,12 +329,39 @@ class Game:
         self.tmux("new-session", "-d", "-s", "game", "-x", str(self.width), "-y", str(self.height), "-c", self.work,
                   "sh", self._path("wrapper.sh"), ";", "set-option", "-g", "window-size", "manual")
         self._started = True
+        _live_games.add(self)
+        self.socket = self.pane("#{socket_path}")
+        self.wrapper_pid = int(self.pane("#{pane_pid}"))
         return self
 
-    def close(self):
+    def hang_up(self):
+        """The terminal goes away: kills this game's own tmux server, which closes the pane's terminal."""
         if self._started:
             self.tmux("kill-server", check_result=False)
             self._started = False
+            if self.socket and os.path.basename(self.socket) == self.server:
+                try:
+                    os.remove(self.socket)
+                except OSError:
+                    pass
+
+    def close(self):
+        """Kills this game's own tmux server, then the game and the wrapper if they outlived it; removes the
+        directory."""
+        self.hang_up()
+        game_pid = self._read_pid()
+        for pid, grace in ((game_pid, 2.0), (self.wrapper_pid, 0.5)):
+            if pid is None:
+                continue
+            deadline = time.monotonic() + grace
+            while _state(pid) not in (None, "Z") and time.monotonic() < deadline:
+                time.sleep(POLL_SECONDS)
+            if _state(pid) not in (None, "Z"):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        _live_games.discard(self)
         if not os.environ.get("YUNJIE_E2E_KEEP"):
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -429,30 +474,33 @@ class Game:
 
     # ---- the process
 
+    def _read_pid(self):
+        try:
+            with open(self._path("pid")) as f:
+                text = f.read().strip()
+            return int(text) if text else None
+        except FileNotFoundError:
+            return None
+
     def pid(self, timeout=WAIT_SECONDS):
-        path = self._path("pid")
         deadline = time.monotonic() + timeout
-        while True:
-            try:
-                with open(path) as f:
-                    text = f.read().strip()
-                if text:
-                    return int(text)
-            except FileNotFoundError:
-                pass
+        while self._read_pid() is None:
             check(time.monotonic() < deadline, "the wrapper wrote no pid file")
             time.sleep(POLL_SECONDS)
+        return self._read_pid()
 
     def signal(self, sig):
         os.kill(self.pid(), sig)
 
     def process_state(self):
-        """The game's state letter from /proc (R, S, T ...), or None once it is gone."""
-        try:
-            with open("/proc/%d/stat" % self.pid()) as f:
-                return f.read().rsplit(")", 1)[1].split()[0]
-        except (FileNotFoundError, ProcessLookupError):
-            return None
+        """The game's state letter from /proc (R, S, T, Z ...), or None once it is gone."""
+        return _state(self.pid())
+
+    def cpu_ticks(self):
+        """User and system time the game has used so far, in clock ticks."""
+        with open("/proc/%d/stat" % self.pid()) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
 
     def wait_state(self, letters, what, timeout=WAIT_SECONDS):
         deadline = time.monotonic() + timeout
@@ -540,8 +588,23 @@ class Game:
         check(not faults, "%s:\n  %s\nscreen:\n%s" % (what, "\n  ".join(faults), self.screen().dump()))
 
 
+def _close_live_games(*_):
+    for game in list(_live_games):
+        game.close()
+
+
+def _end_on_signal(number, _frame):
+    _close_live_games()
+    os._exit(128 + number)
+
+
 def run_tests(tests):
-    """Runs test functions test(binary) named in a list; exits 0 when all pass."""
+    """Runs test functions test(binary) named in a list; exits 0 when all pass.
+
+    A run stopped by a signal (a CTest timeout, Ctrl-C) still kills its tmux servers."""
+    atexit.register(_close_live_games)
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, _end_on_signal)
     if len(sys.argv) != 2:
         sys.stderr.write("usage: %s path/to/yunjie\n" % sys.argv[0])
         sys.exit(2)
