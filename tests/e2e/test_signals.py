@@ -16,8 +16,9 @@ def start_playing(game):
     check_start_screen(game)
     game.line("1")
     check_game_screen(game)
-    _, _, visible, _ = game.cursor()
+    _, _, visible, alternate = game.cursor()
     check(not visible, "the cursor shows during play")
+    check(not alternate, "the game plays on the alternate screen")
     return wait_spawn(game)
 
 

@@ -65,14 +65,29 @@ def test_help_pages_and_back_to_the_start_screen(binary):
 
 
 def test_shell_prompt_goes_on_the_line_after_the_last_text(binary):
-    # After the answer 4 the last text is the prompt line (row 21) with its echoed answer.
-    with Game(binary) as game:
-        check_start_screen(game)
+    # As after a console program, the shell goes on below the last screen: after the answer 4 the last
+    # text is the prompt line (row 21), on the ESC end screen the line "---按任意键退出!---" (row 20).
+    def answer_4(game):
         game.line("4")
-        game.wait_exit()
-        where = game.screen().find(EXIT_MARKER)
-        check(where == (22, 0), "the shell's next output lands at %s, expected (22, 0), the line after the last "
-              "text; the top of the start screen is overwritten" % (where,))
+
+    def esc_and_a_key(game):
+        game.line("1")
+        game.wait_for("分数:0", 23, 42)
+        game.keys("Escape")
+        game.wait_for("---按任意键退出!---", 20, 20)
+        game.keys("x")
+
+    faults = []
+    for what, leave, expected in [("answer 4", answer_4, (22, 0)), ("ESC and a key", esc_and_a_key, (21, 0))]:
+        with Game(binary) as game:
+            check_start_screen(game)
+            leave(game)
+            game.wait_exit()
+            where = game.screen().find(EXIT_MARKER)
+            if where != expected:
+                faults.append("after %s the shell's next output lands at %s, expected %s, the line after the "
+                              "last text" % (what, where, expected))
+    check(not faults, "; ".join(faults))
 
 
 if __name__ == "__main__":

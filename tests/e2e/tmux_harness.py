@@ -5,7 +5,9 @@ and killed when the game is closed) and one fresh temporary directory: the
 game's working directory "work" (empty unless the test puts files there) and
 the harness's own files beside it. The game runs under a small shell wrapper
 that records `stty -g` before and after the run and the exit status, and
-writes the game's PID to a file just before it execs the game.
+writes the game's PID to a file just before it execs the game. The wrapper
+has job control on, as a user's shell: the game is a job in the terminal's
+foreground, and a stopped game is brought back with fg when the test asks.
 
 The screen is read with capture-pane. tmux gives characters; display columns
 are counted with unicodedata (East-Asian width W or F takes two columns,
@@ -38,7 +40,7 @@ POLL_SECONDS = 0.03
 # Default deadline of a wait for the screen (the sanitizer build starts slowly).
 WAIT_SECONDS = 10.0
 
-# Menu texts shown by the game when the terminal is smaller than the screen.
+# The notice over the last visible row while the terminal is smaller than the screen.
 SIZE_NOTICE = "窗口太小，需要 %d x %d"
 
 _servers = itertools.count(1)
