@@ -124,14 +124,18 @@ def screen_faults(screen, items, free=()):
     return faults
 
 
-def check_screen(game, items, what, free=(), timeout=10.0):
-    """Waits until the screen is exactly the items (plus free areas); fails with the faults."""
+def wait_without_faults(game, faults, what, timeout=10.0):
+    """Waits until faults(screen) finds nothing; fails with what it found last."""
     try:
-        return game.wait_until(lambda s: not screen_faults(s, items, free), what, timeout)
-    except Failure:
-        faults = screen_faults(game.last_screen, items, free)
-        raise Failure("%s: %d fault(s):\n  %s\nscreen:\n%s" % (what, len(faults), "\n  ".join(faults),
-                                                               game.last_screen.dump()))
+        return game.wait_until(lambda s: not faults(s), what, timeout)
+    except Failure as failure:
+        found = faults(game.last_screen)
+        raise Failure("%s: %d fault(s):\n  %s" % (failure, len(found), "\n  ".join(found)))
+
+
+def check_screen(game, items, what, free=(), timeout=10.0):
+    """Waits until the screen is exactly the items (plus free areas)."""
+    return wait_without_faults(game, lambda s: screen_faults(s, items, free), what, timeout)
 
 
 def clipped(items, width, height):
@@ -167,12 +171,7 @@ def check_small_screen(game, items, free, needed, what, timeout=10.0):
                          (notice, height - 1, screen.line(height - 1)))
         return found
 
-    try:
-        return game.wait_until(lambda s: not faults(s), what, timeout)
-    except Failure:
-        found = faults(game.last_screen)
-        raise Failure("%s (%dx%d): %d fault(s):\n  %s\nscreen:\n%s" % (what, width, height, len(found),
-                                                                     "\n  ".join(found), game.last_screen.dump()))
+    return wait_without_faults(game, faults, "%s (%dx%d)" % (what, width, height), timeout)
 
 
 def check_game_screen(game, what="the game screen", timeout=10.0, **panel):
@@ -186,12 +185,7 @@ def check_game_screen(game, what="the game screen", timeout=10.0, **panel):
             found.append("the preview shows %r" % preview)
         return found
 
-    try:
-        return game.wait_until(lambda s: not faults(s), what, timeout)
-    except Failure:
-        found = faults(game.last_screen)
-        raise Failure("%s: %d fault(s):\n  %s\nscreen:\n%s" % (what, len(found), "\n  ".join(found),
-                                                               game.last_screen.dump()))
+    return wait_without_faults(game, faults, what, timeout)
 
 
 def check_start_screen(game, what="the start screen", timeout=10.0, answer=""):

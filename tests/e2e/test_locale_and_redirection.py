@@ -1,5 +1,6 @@
 """Locales (GBK and GB18030 through luit, C) and redirected standard input and output."""
 
+import shutil
 import subprocess
 
 from screens import (check_game_screen, check_start_screen, piece_at, spawned_piece, wait_spawn, well_cells)
@@ -15,11 +16,11 @@ def installed_locales():
 
 def test_gbk_and_gb18030_locales_through_luit(binary):
     locales = installed_locales()
-    wanted = [("zh_CN.GBK", "GBK"), ("zh_CN.GB18030", "GB18030")]
-    missing = [name for name, _ in wanted if name.lower().replace("-", "") not in locales]
-    if missing:
-        raise Skip("locale -a lacks %s" % ", ".join(missing))
-    if subprocess.run(["sh", "-c", "command -v luit"], capture_output=True).returncode != 0:
+    wanted = [(name, encoding) for name, encoding in [("zh_CN.GBK", "GBK"), ("zh_CN.GB18030", "GB18030")]
+              if name.lower() in locales]
+    if not wanted:
+        raise Skip("locale -a lists neither zh_CN.GBK nor zh_CN.GB18030 (generate them with the locales package)")
+    if shutil.which("luit") is None:
         raise Skip("luit is not installed")
     for locale_name, encoding in wanted:
         # The terminal (tmux) speaks UTF-8; luit between it and the game speaks the locale's encoding.
@@ -28,10 +29,10 @@ def test_gbk_and_gb18030_locales_through_luit(binary):
             game.line("4")
             check(game.wait_exit() == 0, "answer 4 in %s: exit status %d" % (locale_name, game.status()))
     # Without luit the same locale's text is no UTF-8: tmux cannot show the game's name.
-    with Game(binary, env={"LC_ALL": "zh_CN.GBK"}) as game:
-        screen = game.wait_until(lambda s: s.contains("[1] [2] [3] [4]"), "the menu prompt in zh_CN.GBK")
-        check(not screen.contains(GAME_NAME[0]), "in zh_CN.GBK without luit the terminal still gets UTF-8 text:\n%s" %
-              screen.dump())
+    locale_name = wanted[0][0]
+    with Game(binary, env={"LC_ALL": locale_name}) as game:
+        screen = game.wait_until(lambda s: s.contains("[1] [2] [3] [4]"), "the menu prompt in %s" % locale_name)
+        check(not screen.contains(GAME_NAME[0]), "in %s without luit the terminal still gets UTF-8 text" % locale_name)
         game.line("4")
         game.wait_exit()
 

@@ -114,7 +114,7 @@ def test_pause_holds_everything_and_any_key_goes_on(binary):
         held = game.screen().lines()
         deadline = time.monotonic() + 2.0
         while time.monotonic() < deadline:
-            check(game.screen().lines() == held, "something moved during the pause:\n%s" % game.last_screen.dump())
+            check(game.screen().lines() == held, "something moved during the pause")
             time.sleep(0.1)
         row = piece_at(well_cells(game.last_screen), kind, 0, SPAWN_COLUMN)
         game.keys("x")  # a key without meaning ends the pause

@@ -1,7 +1,8 @@
 """Resizes of the tmux window on the menu, on a help page and during play, small terminals and 1 x 1."""
 
 from screens import (GAME_FREE, KEY_HELP, START_FREE, START_SCREEN, check_game_screen, check_screen,
-                     check_small_screen, check_start_screen, game_screen, start_screen, piece_at, wait_spawn, well_cells)
+                     check_small_screen, check_start_screen, game_screen, piece_at, start_screen, wait_spawn,
+                     well_cells)
 from tmux_harness import Game, check, run_tests
 
 

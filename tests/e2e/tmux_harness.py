@@ -216,7 +216,7 @@ class Screen:
         want = ansi_colour(colour)
         for c in range(col, col + text_width(shown)):
             cell = self.cell(row, c)
-            if cell.char.strip() and (cell.fg != want or cell.bg not in (0, None)):
+            if cell.char.strip() and (cell.fg != want or cell.bg != 0):
                 return ["(%d, %d) %r: expected colour %d (ANSI %d on black), cell %d shows fg %r bg %r" %
                         (row, col, text, colour, want, c, cell.fg, cell.bg)]
         return []
@@ -371,12 +371,16 @@ class Game:
         return self.start()
 
     def __exit__(self, kind, value, tb):
-        if kind is not None:
-            try:
-                screen = self.last_screen or self.screen()
-                sys.stderr.write("last screen (%dx%d):\n%s\n" % (screen.width, screen.height, screen.dump()))
-            except Exception:  # the report of a failure must not hide it
-                pass
+        if isinstance(value, Failure):
+            # A failure reports the screen it was seen on.
+            screen = self.last_screen
+            if screen is None and self._started:
+                try:
+                    screen = self.screen()
+                except Failure:
+                    pass
+            if screen is not None:
+                value.args = ("%s\nlast screen (%dx%d):\n%s" % (value, screen.width, screen.height, screen.dump()),)
         self.close()
         return False
 
@@ -425,10 +429,9 @@ class Game:
             if predicate(screen):
                 return screen
             if time.monotonic() > deadline:
-                raise Failure("timed out after %.1f s waiting for %s; screen:\n%s" % (timeout, what, screen.dump()))
+                raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
             if running and self.exited():
-                raise Failure("the game ended (status %s) while waiting for %s; screen:\n%s" %
-                              (self.status(), what, screen.dump()))
+                raise Failure("the game ended (status %s) while waiting for %s" % (self.status(), what))
             time.sleep(POLL_SECONDS)
 
     def wait_for(self, text, row=None, col=None, timeout=WAIT_SECONDS):
@@ -438,15 +441,6 @@ class Game:
         if col is None:
             return self.wait_until(lambda s: term_text(text) in s.line(row), "%r on row %d" % (text, row), timeout)
         return self.wait_until(lambda s: s.has_text(row, col, text), "%r at (%d, %d)" % (text, row, col), timeout)
-
-    def wait_items(self, items, what, timeout=WAIT_SECONDS):
-        """Waits until every item (row, column, colour, text) shows; fails with the faults left."""
-        try:
-            return self.wait_until(lambda s: not s.items_faults(items), what, timeout)
-        except Failure:
-            faults = self.last_screen.items_faults(items)
-            raise Failure("%s: %d item(s) wrong:\n  %s\nscreen:\n%s" %
-                          (what, len(faults), "\n  ".join(faults), self.last_screen.dump()))
 
     def settle(self, seconds=0.3):
         """A short settling pause, for checks that something does NOT happen."""
@@ -534,7 +528,8 @@ class Game:
         deadline = time.monotonic() + timeout
         while not self.exited():
             if time.monotonic() > deadline:
-                raise Failure("the game did not end within %.1f s; screen:\n%s" % (timeout, self.screen().dump()))
+                self.screen()
+                raise Failure("the game did not end within %.1f s" % timeout)
             time.sleep(POLL_SECONDS)
         self.wait_until(lambda s: s.contains(EXIT_MARKER), "the wrapper's marker after the exit", 5, running=False)
         return self.status()
@@ -587,7 +582,7 @@ class Game:
 
     def check_restored(self, expected_status, what):
         faults = self.restore_faults(expected_status)
-        check(not faults, "%s:\n  %s\nscreen:\n%s" % (what, "\n  ".join(faults), self.screen().dump()))
+        check(not faults, "%s:\n  %s" % (what, "\n  ".join(faults)))
 
 
 def _close_live_games(*_):
