@@ -18,6 +18,7 @@ int main() {
   con::attach(backend.get());
   const int code = frontend::run_program();
   con::flush();
+  backend.reset();  // hands the terminal back while the screen copy still shows the last screen
   con::attach(nullptr);
   return code;
 }

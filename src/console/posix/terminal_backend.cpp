@@ -370,7 +370,9 @@ void TerminalBackend::read_keys(std::deque<int>& codes) {
 
 void TerminalBackend::wait_for_input(int timeout_ms) {
   pollfd ready{key_fd_, POLLIN, 0};
-  poll(&ready, 1, timeout_ms);  // a signal (resize, resume) ends the wait early
+  // A signal (resize, resume) ends the wait early.
+  if (poll(&ready, 1, timeout_ms) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    session::terminal_lost();  // no key can ever come: a hang-up without its signal
 }
 
 bool TerminalBackend::key_check(ScreenModel& screen, std::deque<int>& codes) {

@@ -60,13 +60,15 @@ void take_again() {
   resumed = 1;
 }
 
-void on_fatal_signal(int signal_number) {
+[[noreturn]] void end_by_signal(int signal_number) {
   if (active) {
     give_back();
     write_all("\r\n", 2);  // the shell's prompt starts on a line of its own
   }
   _exit(128 + signal_number);
 }
+
+void on_fatal_signal(int signal_number) { end_by_signal(signal_number); }
 
 void on_stop(int) {
   const int saved_errno = errno;
@@ -97,6 +99,8 @@ void on_resize(int) { resized = 1; }
 
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
+  // A signal the program was started to ignore (nohup) stays ignored.
+  if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int blocked : kFatalSignals) sigaddset(&action.sa_mask, blocked);
@@ -136,6 +140,8 @@ void enter_game_mode() {
 }
 
 void set_cursor_hidden(bool hidden) { cursor_hidden = hidden ? 1 : 0; }
+
+void terminal_lost() { end_by_signal(SIGHUP); }
 
 bool take_resumed() {
   if (!resumed) return false;

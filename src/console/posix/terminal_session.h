@@ -30,6 +30,10 @@ bool take_resumed();
 // True once after the terminal has changed its size (SIGWINCH).
 bool take_resized();
 
+// The terminal has gone away without a SIGHUP reaching us (its reads end):
+// ends the program as a hang-up does.
+[[noreturn]] void terminal_lost();
+
 // Puts the terminal back as it was at begin() (mode, colours, cursor) and
 // removes the handlers.
 void end();
