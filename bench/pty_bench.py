@@ -467,30 +467,28 @@ class CellDiff:
 
 def classify(bursts, ambiguous_width):
     """Replays the output and names each burst by what changed in the well: a
-    block drawn below the piece's lowest row is a fall, a new preview is a lock
-    with a new piece, any other change in the well is a move."""
+    new preview, or a block drawn above the falling piece, is a lock with a new
+    piece; a block drawn below the piece's lowest row is a fall; any other
+    change in the well is a move."""
     screen = Terminal(ROWS, COLS, ambiguous_width)
     reference = CellDiff()
-    lowest = None
+    top = lowest = None  # the rows the falling piece spans
     for burst in bursts:
         before = screen.snapshot()
         screen.feed(burst.data)
         after = screen.grid
         burst.reference = reference.cost(before, after)
-        changed = [
-            (row, col)
-            for row in range(ROWS)
-            for col in range(COLS)
-            if before[row][col] != after[row][col]
-        ]
+        changed = [(row, col) for row in range(ROWS) for col in range(COLS) if before[row][col] != after[row][col]]
         block_rows = [r for r, c in changed if r in WELL_ROWS and c in WELL_COLS and after[r][c][0] == BLOCK]
         well_changed = any(r in WELL_ROWS and c in WELL_COLS for r, c in changed)
-        if any(r in PREVIEW_ROWS and c in PREVIEW_COLS for r, c in changed):
+        new_preview = any(r in PREVIEW_ROWS and c in PREVIEW_COLS for r, c in changed)
+        if new_preview or (block_rows and top is not None and min(block_rows) < top):
             burst.kind = "spawn"
-            lowest = max([r for r in block_rows if r <= 3], default=3)
+            spawned = [r for r in block_rows if r <= 3]
+            top, lowest = min(spawned, default=0), max(spawned, default=3)
         elif block_rows and lowest is not None and max(block_rows) > lowest:
             burst.kind = "fall"
-            lowest = max(block_rows)
+            top, lowest = top + 1, max(block_rows)
         elif well_changed:
             burst.kind = "move"
     return screen
@@ -648,6 +646,26 @@ def play_traced(argv, args):
         shutil.rmtree(workdir, ignore_errors=True)
 
 
+def echo_baseline(args, rng):
+    """The same irregular key presses answered by cat in raw mode: how quickly
+    this machine lets any program answer a key on a pseudo-terminal."""
+    workdir = tempfile.mkdtemp(prefix="yunjie-echo-")
+    game = Game(["sh", "-c", "stty raw -echo && exec cat"], workdir, args.ambiguous_width, args.arrows)
+    try:
+        game.pump(0.3)
+        schedule, length = alternating(args.presses, 0.05, lambda k: rng.uniform(0.05, 0.25))
+        schedule = [(at, "nothing") for at, _ in schedule]
+        first_key, first_chunk = len(game.keys), len(game.chunks)
+        game.pump(length + 0.1, schedule)
+        found = latencies(game.keys[first_key:], game.chunks[first_chunk:])
+        return [v for v in found if v is not None]
+    finally:
+        if game.alive():
+            os.kill(game.pid, signal.SIGTERM)
+        game.finish(limit=1.0)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def check_csi_arrow(argv, args):
     """Sends the right arrow in its normal-mode form (ESC [ C) although the game
     has switched the terminal to application cursor keys, as some terminals and
@@ -686,13 +704,13 @@ def cpu_share(before, after, seconds):
     return ticks, exact
 
 
-def latencies(keys, bursts):
-    """For each key, the time to the first output after it, or None."""
-    starts = [b.start for b in bursts]
+def latencies(keys, chunks):
+    """For each key, the time to the first output chunk after it, or None."""
+    times = [when for when, _ in chunks]
     found = []
     for k, (when, _) in enumerate(keys):
         limit = min(when + KEY_ANSWER_WINDOW, keys[k + 1][0] if k + 1 < len(keys) else when + 1)
-        first = next((s for s in starts if when <= s < limit), None)
+        first = next((t for t in times if when <= t < limit), None)
         found.append(None if first is None else first - when)
     return found
 
@@ -726,7 +744,8 @@ def analyse(results, game, args):
     }
     keys = results["latency_keys"]
     key_phase = in_phase(bursts, phases["keys"])
-    found = latencies(keys, key_phase)
+    start, end = phases["keys"]
+    found = latencies(keys, [chunk for chunk in game.chunks if start <= chunk[0] < end])
     figures["latency"] = [v for v in found if v is not None]
     figures["unanswered"] = sum(1 for v in found if v is None)
     figures["presses"] = len(keys)
@@ -753,7 +772,7 @@ def analyse(results, game, args):
     return figures
 
 
-def show(run, figures, traced, csi_verdict):
+def show(run, figures, traced, csi_verdict, echo):
     def cpu(share):
         ticks, exact = share
         return f"{exact:.3f}%" if exact is not None else f"{ticks:.3f}% (stat ticks)"
@@ -764,6 +783,7 @@ def show(run, figures, traced, csi_verdict):
         ("CPU while paused", cpu(figures["cpu_pause"]) + f" (stat: {figures['cpu_pause'][0]:.2f}%)", "< 0.1%"),
         ("bytes written while paused", str(figures["pause_bytes"]), "0"),
         ("key latency (ms)", spread(figures["latency"], scale=1000, digits=3), "median < 1, max < 5"),
+        ("  same keys answered by cat (machine)", spread(echo, scale=1000, digits=3), "reference"),
         ("keys without an answer", f"{figures['unanswered']} of {figures['presses']}", "0"),
         ("bytes per gravity step", spread(figures["fall_bytes"], digits=0), ""),
         ("bytes per lock + new piece", spread(figures["spawn_bytes"], digits=0), ""),
@@ -825,7 +845,8 @@ def main():
         print(f"pty_bench: {binary} is not an executable", file=sys.stderr)
         return 1
     print(f"yunjie pty benchmark: {binary}")
-    print(f"machine: {os.uname().machine}, {os.cpu_count()} CPUs, {time.strftime('%Y-%m-%d %H:%M:%S')}")
+    load = ", ".join(f"{v:.1f}" for v in os.getloadavg())
+    print(f"machine: {os.uname().machine}, {os.cpu_count()} CPUs (nproc), load {load}, {time.strftime('%Y-%m-%d %H:%M')}")
     rng = random.Random(args.seed)
     if args.wake_cost:
         # The pace at which the terminal backend sleeps and wakes: one batch of checks (pacer.h).
@@ -848,7 +869,8 @@ def main():
             sys.stderr.write(b"".join(d for _, d in game.chunks).decode("utf-8", "replace")[-2000:] + "\n")
             return 1
         figures = analyse(results, game, args)
-        show(run, figures, traced if run == 1 else None, csi_verdict if run == 1 else None)
+        echo = echo_baseline(args, rng)
+        show(run, figures, traced if run == 1 else None, csi_verdict if run == 1 else None, echo)
         if args.show_screen:
             print(figures["screen"])
     return 0
