@@ -233,9 +233,14 @@ void flush() {
 
 int _kbhit() {
   LayerState& layer = state();
-  // The backend's check runs even while a held code waits, so every check is paced alike.
-  const bool arrived = layer.backend != nullptr && layer.backend->key_check(layer.screen, layer.keys);
-  return arrived || layer.held_code >= 0 ? 1 : 0;
+  if (layer.backend == nullptr) return layer.held_code >= 0 ? 1 : 0;
+  if (layer.held_code < 0) return layer.backend->key_check(layer.screen, layer.keys) ? 1 : 0;
+  // Every check is paced alike; a held second code shows the backend a key
+  // waiting, so that its check does not sleep. Backends only append codes.
+  layer.keys.push_front(layer.held_code);
+  layer.backend->key_check(layer.screen, layer.keys);
+  layer.keys.pop_front();
+  return 1;
 }
 
 int _getch() {

@@ -19,16 +19,18 @@ class Pacer {
   // at which a piece falls untouched, whatever the speed of the machine.
   static constexpr Nanos kCheckPace{33'333};
   // Checks are counted in batches of this length between two looks at the
-  // clock, so that most checks cost a few instructions and the process sleeps
-  // about fifty times a second.
-  static constexpr Nanos kBatch{20'000'000};
+  // clock, so that most checks cost a few instructions and the process wakes
+  // about twice a second while nothing happens: every wake-up costs the
+  // machine more than the checks themselves.
+  static constexpr Nanos kBatch{500'000'000};
   static constexpr std::int64_t kChecksPerBatch = kBatch / kCheckPace;
 
-  // Counts one check; true when this check ends a batch and should consult
-  // the clock through delay().
+  // Counts one check; true when this check should consult the clock through
+  // delay(): at the end of a batch, and after a sleep that a key cut short,
+  // until the schedule is met again.
   bool count_check() {
     scheduled_ += kCheckPace;
-    return ++checks_ % kChecksPerBatch == 0;
+    return ++checks_ % kChecksPerBatch == 0 || cut_short_;
   }
 
   // How long to sleep, given the clock, before the schedule is met. A schedule
@@ -38,10 +40,16 @@ class Pacer {
     if (!started_ || now >= scheduled_) {
       started_ = true;
       scheduled_ = now;
+      cut_short_ = false;
       return Nanos::zero();
     }
     return scheduled_ - now;
   }
+
+  // The sleep that delay() asked for did not run its length (a key, a signal,
+  // or a key already waiting): the checks that follow sleep the rest, so that
+  // keys arriving faster than the batches never hurry the schedule.
+  void cut_short() { cut_short_ = true; }
 
   std::int64_t checks() const { return checks_; }
 
@@ -49,6 +57,7 @@ class Pacer {
   Nanos scheduled_{0};
   std::int64_t checks_ = 0;
   bool started_ = false;
+  bool cut_short_ = false;
 };
 
 }  // namespace con

@@ -1,7 +1,6 @@
 #include "console/posix/glyph_width.h"
 
 #include <gtest/gtest.h>
-#include <wchar.h>
 
 namespace {
 
@@ -12,13 +11,10 @@ TEST(GlyphWidth, FollowsTheProbedTerminal) {
     con::set_ambiguous_width(probed);
     for (wchar_t glyph : ambiguous) {
       EXPECT_EQ(con::terminal_columns(glyph), probed) << static_cast<int>(glyph);
-      EXPECT_EQ(wcwidth(glyph), probed) << "ncurses must agree, " << static_cast<int>(glyph);
     }
     for (wchar_t glyph : wide) {
       EXPECT_EQ(con::terminal_columns(glyph), 2) << static_cast<int>(glyph);
-      EXPECT_EQ(wcwidth(glyph), 2) << static_cast<int>(glyph);
     }
-    EXPECT_EQ(wcwidth(L'a'), 1);
   }
 }
 

@@ -1,8 +1,5 @@
 #include "console/posix/glyph_width.h"
 
-#include <dlfcn.h>
-#include <wchar.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -12,7 +9,7 @@ namespace con {
 
 namespace {
 
-int ambiguous_columns = 0;  // 0: not set, the C library decides everything
+int ambiguous_columns = 1;
 
 const EastAsianWidthRange* find_range(wchar_t wide) {
   const auto code = static_cast<std::uint32_t>(wide);
@@ -23,13 +20,6 @@ const EastAsianWidthRange* find_range(wchar_t wide) {
   if (range == std::begin(kGbkEastAsianWidths)) return nullptr;
   --range;
   return code <= range->last ? range : nullptr;
-}
-
-using WidthFunction = int (*)(wchar_t);
-
-WidthFunction library_wcwidth() {
-  static const auto function = reinterpret_cast<WidthFunction>(dlsym(RTLD_NEXT, "wcwidth"));
-  return function;
 }
 
 }  // namespace
@@ -51,15 +41,3 @@ int terminal_columns(wchar_t wide) {
 }
 
 }  // namespace con
-
-// The C library's wcwidth, answered for the characters of GBK once the
-// terminal's kind is known (the locale's tables say 2 for all of them in a
-// GBK locale and 1 for the ambiguous ones in a UTF-8 locale, whatever the
-// terminal draws). ncursesw, linked dynamically, calls this one.
-extern "C" int wcwidth(wchar_t wide) noexcept {
-  if (con::ambiguous_columns != 0 && static_cast<std::uint32_t>(wide) >= 0x80 && con::find_range(wide) != nullptr)
-    return con::terminal_columns(wide);
-  const con::WidthFunction library = con::library_wcwidth();
-  if (library != nullptr) return library(wide);
-  return wide == 0 ? 0 : (wide < 0x20 || wide == 0x7F) ? -1 : 1;
-}

@@ -24,7 +24,7 @@
 #include "console/posix/gbk_text.h"
 #include "console/posix/glyph_width.h"
 #include "console/posix/key_map.h"
-#include "console/posix/terminal_colours.h"
+#include "console/posix/terminal_painter.h"
 #include "console/posix/terminal_session.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
@@ -39,8 +39,6 @@ namespace {
 constexpr int kEscDelayMs = 25;
 // How long the start waits for the terminal to answer the width probe.
 constexpr int kProbeTimeoutMs = 400;
-// Shown over the last visible row while the terminal is smaller than the screen.
-const char kSizeNotice[] = "窗口太小，需要 %d x %d";
 
 bool is_ascii_codeset(const char* codeset) {
   return std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0 ||
@@ -99,6 +97,29 @@ int probe_ambiguous_width(int out_fd, int key_fd, GbkText& gbk) {
   return ambiguous_width_from_answer(answer);
 }
 
+// Cursor keys in both of their forms: terminals answer the keypad mode
+// that the game sets, and some do not, so an arrow never reads as Esc.
+void accept_both_cursor_key_forms() {
+  const struct {
+    const char* sequence;
+    int key;
+  } kForms[] = {
+      {"\x1b[A", KEY_UP},    {"\x1b[B", KEY_DOWN}, {"\x1b[C", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},
+      {"\x1b[H", KEY_HOME},  {"\x1b[F", KEY_END},  {"\x1bOA", KEY_UP},    {"\x1bOB", KEY_DOWN},
+      {"\x1bOC", KEY_RIGHT}, {"\x1bOD", KEY_LEFT}, {"\x1bOH", KEY_HOME},  {"\x1bOF", KEY_END},
+  };
+  for (const auto& form : kForms) define_key(form.sequence, form.key);
+}
+
+winsize terminal_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    size.ws_row = 24;
+    size.ws_col = 80;
+  }
+  return size;
+}
+
 class TerminalBackend final : public Backend {
  public:
   explicit TerminalBackend(ScreenModel& screen) : screen_(screen) {}
@@ -115,35 +136,26 @@ class TerminalBackend final : public Backend {
   void set_title(const std::string& gbk_text) override;
 
  private:
-  void draw_row(const ScreenModel& screen, int row, int cols);
-  void put_cell(int row, int col, wchar_t wide, std::uint16_t console_attr);
-  void draw_size_notice(const ScreenModel& screen);
   void read_keys(std::deque<int>& codes);
-  void wait_for_input(int timeout_ms);
-  void follow_terminal_size();
-  void send_output();
+  // Sleeps until a key arrives, a signal comes or the time is up; true when
+  // the time ran out.
+  bool wait_for_input(int timeout_ms);
   std::string piped_text_to_gbk(const std::string& text);
 
   ScreenModel& screen_;
+  // ncurses reads and decodes the keys; the painter draws. What ncurses
+  // would write goes into a file of its own and is thrown away.
   SCREEN* terminal_ = nullptr;
-  // ncurses writes into this file; send_output() passes it on to the terminal
-  // in one write per update (ncurses itself writes at every cursor move).
   std::FILE* ncurses_output_ = nullptr;
-  std::string alternate_on_;  // the alternate-screen switches, kept from the terminal
-  std::string alternate_off_;
   std::FILE* key_file_ = nullptr;
   bool own_key_file_ = false;
   int key_fd_ = 0;
   bool stdin_is_terminal_ = true;
   bool window_commands_ = true;  // whether title and size requests are sent
   std::unique_ptr<GbkText> gbk_;
-  TerminalColours colours_;
+  std::unique_ptr<TerminalPainter> painter_;
   Pacer pacer_;
-  bool need_full_redraw_ = true;
-  int drawn_rows_ = -1;
-  int drawn_cols_ = -1;
-  int cursor_state_ = -1;  // last curs_set value
-  std::string requests_;   // title and size sequences for the next present
+  std::string output_;  // bytes for the terminal, written at once by present()
   std::string piped_buffer_;
   bool piped_end_ = false;
 };
@@ -174,22 +186,13 @@ bool TerminalBackend::open(std::string& error) {
   session::begin(STDOUT_FILENO);
   set_ambiguous_width(probe_ambiguous_width(STDOUT_FILENO, key_fd_, *gbk_));
 
-  winsize size{};
-  ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
-  setenv("LINES", std::to_string(std::max<int>(size.ws_row, 1)).c_str(), 1);
-  setenv("COLUMNS", std::to_string(std::max<int>(size.ws_col, 1)).c_str(), 1);
   ncurses_output_ = std::tmpfile();
   terminal_ = ncurses_output_ != nullptr ? newterm(nullptr, ncurses_output_, key_file_) : nullptr;
-  unsetenv("LINES");
-  unsetenv("COLUMNS");
   if (terminal_ == nullptr) {
     session::end();
     error = std::string("cannot use this terminal (TERM=") + (term ? term : "") + ")";
     return false;
   }
-  alternate_on_ = terminfo::enter_alternate_screen();
-  alternate_off_ = terminfo::exit_alternate_screen();
-
   // The terminal's mode is ours to set: ncurses sees only its output file.
   session::enter_game_mode();
   cbreak();  // fails on the output file, but tells ncurses how the keys come
@@ -199,188 +202,76 @@ bool TerminalBackend::open(std::string& error) {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
-  colours_.start();
-  attr_t attrs;
-  short pair;
-  colours_.look_up(7, attrs, pair);
-  wbkgdset(stdscr, static_cast<chtype>(' ') | attrs | COLOR_PAIR(pair));
+  accept_both_cursor_key_forms();
+  wnoutrefresh(stdscr);  // nothing for ncurses to draw before a key read
+
+  TerminalTraits traits;
+  traits.colours = terminfo::colours();
+  traits.erases_in_colour = terminfo::erases_in_colour();
+  traits.wraps_late = terminfo::wraps_late();
+  traits.blank_screen = terminfo::blank_screen();
+  traits.normal_cursor = terminfo::normal_cursor();
+  traits.invisible_cursor = terminfo::invisible_cursor();
+  painter_ = std::make_unique<TerminalPainter>(*gbk_, traits);
+  const winsize size = terminal_size();
+  painter_->set_size(size.ws_row, size.ws_col);
+
   session::set_sequences(
       terminfo::reset_attributes() + terminfo::default_colours() + terminfo::normal_cursor() + terminfo::local_keypad(),
       terminfo::keypad_transmit(), terminfo::invisible_cursor());
-  send_output();
+  output_ = terminfo::keypad_transmit();
   return true;
-}
-
-void TerminalBackend::send_output() {
-  std::fflush(ncurses_output_);
-  const int fd = fileno(ncurses_output_);
-  const off_t size = lseek(fd, 0, SEEK_END);
-  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (!bytes.empty()) {
-    const ssize_t got = pread(fd, bytes.data(), bytes.size(), 0);
-    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  }
-  if (ftruncate(fd, 0) == 0) std::fseek(ncurses_output_, 0, SEEK_SET);
-  for (const std::string* kept : {&alternate_on_, &alternate_off_}) {
-    if (kept->empty()) continue;
-    for (std::size_t at = bytes.find(*kept); at != std::string::npos; at = bytes.find(*kept, at))
-      bytes.erase(at, kept->size());
-  }
-  bytes += requests_;
-  requests_.clear();
-  write_fd(STDOUT_FILENO, bytes);
-}
-
-void TerminalBackend::follow_terminal_size() {
-  if (!session::take_resized()) return;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
-  resizeterm(std::max<int>(size.ws_row, 1), std::max<int>(size.ws_col, 1));
-  need_full_redraw_ = true;  // the whole screen again, from the copy, at the new size
 }
 
 TerminalBackend::~TerminalBackend() {
   if (terminal_ == nullptr) return;
   // The shell's prompt goes on the line after the last text, as after a console program.
-  const int row = std::min(screen_.cursor_col() == 0 ? screen_.cursor_row() : screen_.cursor_row() + 1, LINES - 1);
-  curs_set(1);
-  wattrset(stdscr, A_NORMAL);
-  wnoutrefresh(stdscr);
-  doupdate();
+  const int row =
+      std::min(screen_.cursor_col() == 0 ? screen_.cursor_row() : screen_.cursor_row() + 1, painter_->rows() - 1);
+  output_ += terminfo::reset_attributes() + terminfo::default_colours() + terminfo::normal_cursor() +
+             terminfo::local_keypad() + terminfo::move_to_row(std::max(row, 0));
+  write_fd(STDOUT_FILENO, output_);
   endwin();
-  requests_ = terminfo::default_colours() + terminfo::move_to_row(std::max(row, 0));
-  send_output();
   delscreen(terminal_);
   std::fclose(ncurses_output_);
   session::end();
   if (own_key_file_) std::fclose(key_file_);
 }
 
-void TerminalBackend::put_cell(int row, int col, wchar_t wide, std::uint16_t console_attr) {
-  attr_t attrs;
-  short pair;
-  colours_.look_up(console_attr, attrs, pair);
-  const wchar_t text[2] = {wide, L'\0'};
-  cchar_t cell;
-  setcchar(&cell, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, row, col, &cell);
-}
-
-void TerminalBackend::draw_row(const ScreenModel& screen, int row, int cols) {
-  for (int col = 0; col < cols;) {
-    const Cell& cell = screen.at(row, col);
-    if (cell.part == CellPart::lead && col + 1 < screen.cols()) {
-      const wchar_t wide =
-          gbk_->to_wide(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code & 0xFF));
-      if (wide == 0) {
-        put_cell(row, col, L'?', cell.attr);
-        if (col + 1 < cols) put_cell(row, col + 1, L'?', cell.attr);
-      } else if (terminal_columns(wide) == 1) {
-        // The terminal gives this glyph one column: a blank fills the second.
-        put_cell(row, col, wide, cell.attr);
-        if (col + 1 < cols) put_cell(row, col + 1, L' ', cell.attr);
-      } else {
-        put_cell(row, col, col + 1 < cols ? wide : L' ', cell.attr);
-      }
-      col += 2;
-      continue;
-    }
-    const bool printable = cell.part == CellPart::single && cell.code >= 0x20 && cell.code < 0x7F;
-    const bool blank = cell.part != CellPart::single;  // half of a broken pair
-    put_cell(row, col, printable ? static_cast<wchar_t>(cell.code) : blank ? L' ' : L'?', cell.attr);
-    ++col;
-  }
-  if (cols < COLS) {
-    wmove(stdscr, row, cols);
-    wclrtoeol(stdscr);
-  }
-}
-
-void TerminalBackend::draw_size_notice(const ScreenModel& screen) {
-  char notice[64];
-  std::snprintf(notice, sizeof notice, kSizeNotice, screen.cols(), screen.rows());
-  const int row = LINES - 1;
-  int col = 0;
-  for (std::size_t i = 0; notice[i] != '\0' && col < COLS;) {
-    const auto byte = static_cast<unsigned char>(notice[i]);
-    if (is_gbk_lead(byte) && notice[i + 1] != '\0') {
-      const wchar_t wide = gbk_->to_wide(byte, static_cast<unsigned char>(notice[i + 1]));
-      const int width = terminal_columns(wide);
-      if (col + 2 > COLS) break;
-      put_cell(row, col, wide, 0x0E);
-      if (width == 1) put_cell(row, col + 1, L' ', 0x0E);
-      col += 2;
-      i += 2;
-    } else {
-      put_cell(row, col++, static_cast<wchar_t>(byte), 0x0E);
-      ++i;
-    }
-  }
-  for (; col < COLS; ++col) put_cell(row, col, L' ', 0x0E);
-}
-
 void TerminalBackend::present(ScreenModel& screen) {
-  follow_terminal_size();
-  if (session::take_resumed()) need_full_redraw_ = true;
-  if (screen.rows() != drawn_rows_ || screen.cols() != drawn_cols_) need_full_redraw_ = true;
-  const bool full = need_full_redraw_;
-  if (full) {
-    need_full_redraw_ = false;
-    drawn_rows_ = screen.rows();
-    drawn_cols_ = screen.cols();
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    screen.mark_all_dirty();
+  if (session::take_resized()) {
+    const winsize size = terminal_size();
+    painter_->set_size(size.ws_row, size.ws_col);  // the whole screen again, from the copy, at the new size
   }
-  const bool small = LINES < screen.rows() || COLS < screen.cols();
-  const bool cursor_shown = screen.cursor_visible() && !(small && screen.cursor_row() >= LINES - 1) &&
-                            screen.cursor_row() < LINES && screen.cursor_col() < COLS;
-  int cursor_y = 0, cursor_x = 0;
-  getyx(stdscr, cursor_y, cursor_x);
-  const bool cursor_moved =
-      cursor_shown && (cursor_y != screen.cursor_row() || cursor_x != screen.cursor_col() || cursor_state_ != 1);
-  if (!full && !screen.any_dirty() && !cursor_moved && cursor_state_ == (cursor_shown ? 1 : 0) && requests_.empty())
-    return;
-
-  const int rows = std::min(screen.rows(), LINES);
-  const int cols = std::min(screen.cols(), COLS);
-  for (int row = 0; row < rows; ++row)
-    if (screen.row_dirty(row)) draw_row(screen, row, cols);
-  screen.clear_dirty();
-  if (small && LINES > 0 && COLS > 0) draw_size_notice(screen);
-
-  if (cursor_state_ != (cursor_shown ? 1 : 0)) {
-    cursor_state_ = cursor_shown ? 1 : 0;
-    curs_set(cursor_state_);
-    session::set_cursor_hidden(!cursor_shown);
-  }
-  if (cursor_shown) wmove(stdscr, screen.cursor_row(), screen.cursor_col());
-  wnoutrefresh(stdscr);
-  doupdate();
-  send_output();
+  if (session::take_resumed()) painter_->invalidate();
+  painter_->paint(screen, output_);
+  if (output_.empty()) return;
+  write_fd(STDOUT_FILENO, output_);
+  output_.clear();
 }
 
 void TerminalBackend::read_keys(std::deque<int>& codes) {
   wint_t key = 0;
-  for (int result; (result = wget_wch(stdscr, &key)) != ERR;) {
-    if (result == KEY_CODE_YES && key == KEY_RESIZE) continue;  // sizes are followed through SIGWINCH
-    append_key_codes(result, key, *gbk_, codes);
-  }
+  for (int result; (result = wget_wch(stdscr, &key)) != ERR;) append_key_codes(result, key, *gbk_, codes);
 }
 
-void TerminalBackend::wait_for_input(int timeout_ms) {
+bool TerminalBackend::wait_for_input(int timeout_ms) {
   pollfd ready{key_fd_, POLLIN, 0};
-  // A signal (resize, resume) ends the wait early.
-  if (poll(&ready, 1, timeout_ms) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+  const int result = poll(&ready, 1, timeout_ms);
+  if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     session::terminal_lost();  // no key can ever come: a hang-up without its signal
+  return result == 0;
 }
 
 bool TerminalBackend::key_check(ScreenModel& screen, std::deque<int>& codes) {
+  if (screen.any_dirty()) present(screen);  // what the last pass drew shows at once
   if (pacer_.count_check()) {
-    present(screen);
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const auto delay = pacer_.delay(std::chrono::duration_cast<Pacer::Nanos>(now));
-    if (codes.empty() && delay.count() > 0) wait_for_input(static_cast<int>((delay.count() + 999'999) / 1'000'000));
+    if (delay.count() > 0) {
+      const int millis = static_cast<int>((delay.count() + 999'999) / 1'000'000);
+      if (!codes.empty() || !wait_for_input(millis)) pacer_.cut_short();
+    }
     read_keys(codes);
     present(screen);  // after a resize or a resume, the screen again at once
   }
@@ -443,11 +334,11 @@ bool TerminalBackend::read_piped_line(std::string& line) {
 
 void TerminalBackend::request_size(int cols, int lines) {
   // The standard window-size request; terminals that do not resize ignore it.
-  if (window_commands_) requests_ += "\x1b[8;" + std::to_string(lines) + ";" + std::to_string(cols) + "t";
+  if (window_commands_) output_ += "\x1b[8;" + std::to_string(lines) + ";" + std::to_string(cols) + "t";
 }
 
 void TerminalBackend::set_title(const std::string& gbk_text) {
-  if (window_commands_) requests_ += "\x1b]2;" + gbk_->to_locale(gbk_text) + "\x07";
+  if (window_commands_) output_ += "\x1b]2;" + gbk_->to_locale(gbk_text) + "\x07";
 }
 
 }  // namespace

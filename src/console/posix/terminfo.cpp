@@ -2,30 +2,48 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace con::terminfo {
 
 namespace {
 
-std::string text(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) ? capability : "";
+bool present(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+std::string text(const char* capability) { return present(capability) ? capability : ""; }
+
+std::string with(const char* capability, int first, int second = 0) {
+  return present(capability) ? text(tparm(capability, first, second)) : "";
 }
 
 }  // namespace
 
-std::string enter_alternate_screen() { return text(enter_ca_mode); }
-std::string exit_alternate_screen() { return text(exit_ca_mode); }
-
 std::string reset_attributes() { return text(exit_attribute_mode); }
+std::string default_colours() { return text(orig_pair); }
 std::string normal_cursor() { return text(cursor_normal); }
 std::string invisible_cursor() { return text(cursor_invisible); }
 std::string local_keypad() { return text(keypad_local); }
 std::string keypad_transmit() { return text(keypad_xmit); }
-std::string default_colours() { return text(orig_pair); }
+std::string blank_screen() { return text(clear_screen); }
+
+std::string move_to(int row, int col) { return with(cursor_address, row, col); }
+std::string move_to_column(int col) { return with(column_address, col); }
+std::string move_right(int count) { return with(parm_right_cursor, count); }
 
 std::string move_to_row(int row) {
-  if (cursor_address == nullptr) return "\r\n";
-  return text(tparm(cursor_address, row, 0));
+  const std::string motion = move_to(row, 0);
+  return motion.empty() ? "\r\n" : motion;
 }
+
+bool load_terminal_type(const char* name) {
+  int error = 0;
+  return setupterm(name, STDERR_FILENO, &error) == OK;
+}
+
+int colours() { return max_colors > 0 ? max_colors : 0; }
+bool erases_in_colour() { return back_color_erase; }
+bool wraps_late() { return eat_newline_glitch; }
 
 }  // namespace con::terminfo

@@ -49,7 +49,7 @@ class Win32Console : public Backend {
     // few milliseconds, spent asleep on the input handle at the batch's end.
     if (pacer_.count_check()) {
       const Pacer::Nanos delay = pacer_.delay(clock_now());
-      if (delay > Pacer::Nanos::zero()) keyboard_.wait(millis_for(delay));
+      if (delay > Pacer::Nanos::zero() && (!codes.empty() || !keyboard_.sleep(millis_for(delay)))) pacer_.cut_short();
       keyboard_.take_events(codes);
     }
     return !codes.empty();

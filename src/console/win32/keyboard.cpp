@@ -48,4 +48,6 @@ void Keyboard::take_events(std::deque<int>& codes) {
 
 bool Keyboard::wait(DWORD millis) { return WaitForSingleObject(in_, millis) != WAIT_FAILED; }
 
+bool Keyboard::sleep(DWORD millis) { return WaitForSingleObject(in_, millis) == WAIT_TIMEOUT; }
+
 }  // namespace con::win32

@@ -65,6 +65,8 @@ class Keyboard {
   // Sleeps up to `millis`, waking as soon as console input arrives; false when
   // the input handle cannot be waited on.
   bool wait(DWORD millis);
+  // The same sleep for the pacer: true when it ran its whole length.
+  bool sleep(DWORD millis);
 
  private:
   HANDLE in_;

@@ -1,0 +1,231 @@
+#include "console/posix/terminal_painter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+
+#include "console/posix/gbk_text.h"
+#include "console/posix/glyph_width.h"
+#include "console/posix/terminfo.h"
+#include "console/screen_model.h"
+
+namespace con {
+
+namespace {
+
+// Equal cells shorter than this between two changes are written again rather
+// than skipped: a cursor motion costs about as much.
+constexpr int kGapRewritten = 3;
+// Shown over the last visible row while the terminal is smaller than the screen.
+const char kSizeNotice[] = "窗口太小，需要 %d x %d";
+constexpr std::uint16_t kNoticeAttr = 0x0E;
+constexpr std::uint16_t kBlankAttr = 0x07;  // light grey on black
+constexpr wchar_t kUnknownGlyph = 0xFFFF;   // what a cell shows is not known
+
+bool is_blank(const wchar_t glyph) { return glyph == L' '; }
+
+// Console colour bits are blue 1, green 2, red 4; ANSI colours number red 1,
+// green 2, blue 4.
+int ansi_colour(int console_colour) {
+  return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour & 4) >> 2);
+}
+
+}  // namespace
+
+bool TerminalPainter::Cell::operator==(const Cell& other) const {
+  if (glyph != other.glyph || width != other.width) return false;
+  // A blank shows only its background.
+  return is_blank(glyph) ? (attr & 0xF0) == (other.attr & 0xF0) : attr == other.attr;
+}
+
+void TerminalPainter::set_size(int rows, int cols) {
+  rows_ = std::max(rows, 1);
+  cols_ = std::max(cols, 1);
+  invalidate();
+}
+
+void TerminalPainter::build_row(const ScreenModel& screen, int row, std::vector<Cell>& line) {
+  line.assign(static_cast<std::size_t>(cols_), Cell{L' ', 1, kBlankAttr});
+  if (row >= screen.rows()) return;
+  const int cols = std::min(cols_, screen.cols());
+  for (int col = 0; col < cols;) {
+    const con::Cell& cell = screen.at(row, col);
+    if (cell.part == CellPart::lead && col + 1 < screen.cols()) {
+      const wchar_t wide =
+          gbk_.to_wide(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code & 0xFF));
+      if (col + 1 >= cols) {  // half of it would be off the terminal
+        line[col] = {L' ', 1, cell.attr};
+      } else if (wide == 0) {
+        line[col] = line[col + 1] = {L'?', 1, cell.attr};
+      } else if (terminal_columns(wide) == 1) {
+        // The terminal gives this glyph one column: a blank fills the second.
+        line[col] = {wide, 1, cell.attr};
+        line[col + 1] = {L' ', 1, cell.attr};
+      } else {
+        line[col] = {wide, 2, cell.attr};
+        line[col + 1] = {L' ', 0, cell.attr};
+      }
+      col += 2;
+      continue;
+    }
+    const bool printable = cell.part == CellPart::single && cell.code >= 0x20 && cell.code < 0x7F;
+    const bool broken_half = cell.part != CellPart::single;
+    line[col] = {printable ? static_cast<wchar_t>(cell.code) : broken_half ? L' ' : L'?', 1, cell.attr};
+    ++col;
+  }
+}
+
+void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>& line) {
+  line.assign(static_cast<std::size_t>(cols_), Cell{L' ', 1, kNoticeAttr});
+  char notice[64];
+  std::snprintf(notice, sizeof notice, kSizeNotice, screen.cols(), screen.rows());
+  int col = 0;
+  for (std::size_t i = 0; notice[i] != '\0' && col < cols_;) {
+    const auto byte = static_cast<unsigned char>(notice[i]);
+    if (!is_gbk_lead(byte) || notice[i + 1] == '\0') {
+      line[col++] = {static_cast<wchar_t>(byte), 1, kNoticeAttr};
+      ++i;
+      continue;
+    }
+    if (col + 2 > cols_) break;
+    const wchar_t wide = gbk_.to_wide(byte, static_cast<unsigned char>(notice[i + 1]));
+    if (terminal_columns(wide) == 2) {
+      line[col] = {wide, 2, kNoticeAttr};
+      line[col + 1] = {L' ', 0, kNoticeAttr};
+    } else {
+      line[col] = {wide, 1, kNoticeAttr};
+    }
+    col += 2;
+    i += 2;
+  }
+}
+
+void TerminalPainter::move_to(int row, int col, std::string& out) {
+  if (row == cursor_row_ && col == cursor_col_) return;
+  std::string motion = terminfo::move_to(row, col);
+  if (row == cursor_row_ && cursor_col_ >= 0) {
+    if (col == 0) motion = "\r";
+    const std::string candidates[] = {terminfo::move_to_column(col),
+                                      col > cursor_col_ ? terminfo::move_right(col - cursor_col_) : std::string()};
+    for (const std::string& candidate : candidates)
+      if (!candidate.empty() && (motion.empty() || candidate.size() < motion.size())) motion = candidate;
+  }
+  out += motion;
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out) {
+  if (attr_ == attr) return;
+  const int foreground = attr & 0x0F;
+  const int background = (attr >> 4) & 0x0F;
+  const bool known = attr_ >= 0;
+  const int old_foreground = attr_ & 0x0F;
+  const int old_background = (attr_ >> 4) & 0x0F;
+  if (blank && known && background == old_background) return;  // a blank shows no foreground
+  std::string codes = known ? "" : "0";
+  auto add = [&codes](int code) { codes += (codes.empty() ? "" : ";") + std::to_string(code); };
+  if (traits_.colours >= 16) {
+    if (!known || foreground != old_foreground) add((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
+    if (!known || background != old_background) add((background & 8 ? 100 : 40) + ansi_colour(background));
+  } else {
+    // Eight colours show the bright ones in bold; no colours, bold alone.
+    const bool bold = (foreground & 8) != 0;
+    const bool was_bold = known && (old_foreground & 8) != 0;  // a reset ("0") ends bold
+    if (bold != was_bold) add(bold ? 1 : 22);
+    if (traits_.colours >= 8) {
+      if (!known || (foreground & 7) != (old_foreground & 7)) add(30 + ansi_colour(foreground));
+      if (!known || (background & 7) != (old_background & 7)) add(40 + ansi_colour(background));
+    }
+  }
+  attr_ = attr;
+  if (!codes.empty()) out += "\x1b[" + codes + "m";
+}
+
+void TerminalPainter::put(const Cell& cell, std::string& out) {
+  set_attr(cell.attr, is_blank(cell.glyph), out);
+  if (cell.glyph < 0x80) {
+    out += static_cast<char>(cell.glyph);
+  } else {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t size = std::wcrtomb(bytes, cell.glyph, &state);
+    if (size == static_cast<std::size_t>(-1))
+      out.append(cell.width, '?');
+    else
+      out.append(bytes, size);
+  }
+  cursor_col_ += cell.width;
+  if (cursor_col_ >= cols_) cursor_row_ = cursor_col_ = -1;  // the terminal may wrap there, or not yet
+}
+
+void TerminalPainter::paint_row(int row, const std::vector<Cell>& line, std::string& out) {
+  Cell* shown = &shown_[static_cast<std::size_t>(row) * cols_];
+  // The terminal may scroll after its bottom-right cell is written.
+  const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
+  for (int col = 0; col <= last_col;) {
+    if (line[col] == shown[col]) {
+      ++col;
+      continue;
+    }
+    // A two-column glyph, wanted or shown, is written whole.
+    int start = col;
+    while (start > 0 && (line[start].width == 0 || shown[start].width == 0)) --start;
+    int end = col;
+    for (int i = col + 1; i <= last_col && i - end <= kGapRewritten; ++i)
+      if (line[i] != shown[i]) end = i;
+    while (end + 1 < cols_ && (line[end + 1].width == 0 || shown[end + 1].width == 0)) ++end;
+    if (end > last_col) end = line[last_col].width == 2 ? last_col - 1 : last_col;
+    move_to(row, start, out);
+    for (int i = start; i <= end; ++i) {
+      if (line[i].width != 0) put(line[i], out);
+      shown[i] = line[i];
+    }
+    col = end + 1;
+  }
+}
+
+void TerminalPainter::place_cursor(const ScreenModel& screen, bool small, std::string& out) {
+  const int row = screen.cursor_row();
+  const int col = screen.cursor_col();
+  const bool visible = screen.cursor_visible() && row < rows_ && col < cols_ && !(small && row >= rows_ - 1);
+  if (visible) move_to(row, col, out);
+  if (cursor_shown_ != (visible ? 1 : 0)) {
+    cursor_shown_ = visible ? 1 : 0;
+    out += visible ? traits_.normal_cursor : traits_.invisible_cursor;
+  }
+}
+
+void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
+  const bool full = !valid_ || screen.rows() != model_rows_ || screen.cols() != model_cols_;
+  if (full) {
+    model_rows_ = screen.rows();
+    model_cols_ = screen.cols();
+    attr_ = -1;
+    cursor_shown_ = -1;
+    set_attr(kBlankAttr, false, out);
+    out += traits_.blank_screen;
+    cursor_row_ = cursor_col_ = 0;
+    // Without erasing in colour the cleared cells show the terminal's own
+    // background: every cell is painted.
+    const Cell cleared = traits_.erases_in_colour ? Cell{L' ', 1, kBlankAttr} : Cell{kUnknownGlyph, 1, 0};
+    shown_.assign(static_cast<std::size_t>(rows_) * cols_, cleared);
+    valid_ = true;
+  }
+  const bool small = rows_ < screen.rows() || cols_ < screen.cols();
+  for (int row = 0; row < rows_; ++row) {
+    if (small && row == rows_ - 1) {
+      build_notice(screen, line_);
+    } else if (full || (row < screen.rows() && screen.row_dirty(row))) {
+      build_row(screen, row, line_);
+    } else {
+      continue;
+    }
+    paint_row(row, line_, out);
+  }
+  screen.clear_dirty();
+  place_cursor(screen, small, out);
+}
+
+}  // namespace con

@@ -1,0 +1,79 @@
+#pragma once
+// Brings a terminal up to date with the layer's screen copy. It remembers what
+// the terminal shows, cell by cell, and writes only the cells that differ:
+// a cursor motion, a colour change where the colour changes, the glyphs. The
+// colours and the cursor stay as the last update left them, so a piece moved
+// one column costs a few dozen bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace con {
+
+class GbkText;
+class ScreenModel;
+
+// What the painter needs to know of the terminal (from terminfo).
+struct TerminalTraits {
+  int colours = 8;                // 16 or more, 8, or 0 for none
+  bool erases_in_colour = false;  // a clear fills with the current background
+  bool wraps_late = true;         // the last column can be written without a scroll
+  std::string blank_screen;       // clears and homes the cursor
+  std::string normal_cursor;      // shows the cursor
+  std::string invisible_cursor;   // hides it
+};
+
+class TerminalPainter {
+ public:
+  TerminalPainter(GbkText& gbk, TerminalTraits traits) : gbk_(gbk), traits_(std::move(traits)) {}
+
+  // The terminal's size; the next paint repaints everything.
+  void set_size(int rows, int cols);
+  // Forgets what the terminal shows (after a resume, say): the next paint
+  // clears it and repaints everything.
+  void invalidate() { valid_ = false; }
+
+  // Appends to `out` what brings the terminal up to date with `screen`, and
+  // marks the screen's rows clean. A terminal smaller than the screen shows
+  // what fits, with a notice of the size needed over its last row.
+  void paint(ScreenModel& screen, std::string& out);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  // One terminal cell: a glyph of one column, the left half of a glyph of two
+  // (the right half has width 0), in a console attribute.
+  struct Cell {
+    wchar_t glyph = L' ';
+    std::uint8_t width = 1;
+    std::uint16_t attr = 7;
+    bool operator==(const Cell& other) const;
+    bool operator!=(const Cell& other) const { return !(*this == other); }
+  };
+
+  void build_row(const ScreenModel& screen, int row, std::vector<Cell>& line);
+  void build_notice(const ScreenModel& screen, std::vector<Cell>& line);
+  void paint_row(int row, const std::vector<Cell>& line, std::string& out);
+  void move_to(int row, int col, std::string& out);
+  void set_attr(std::uint16_t attr, bool blank, std::string& out);
+  void put(const Cell& cell, std::string& out);
+  void place_cursor(const ScreenModel& screen, bool small, std::string& out);
+
+  GbkText& gbk_;
+  TerminalTraits traits_;
+  int rows_ = 0;
+  int cols_ = 0;
+  std::vector<Cell> shown_;  // what the terminal shows, rows_ x cols_
+  bool valid_ = false;
+  int cursor_row_ = -1;  // where the terminal's cursor is; -1 unknown
+  int cursor_col_ = -1;
+  int attr_ = -1;  // the terminal's current attribute; -1 unknown
+  int cursor_shown_ = -1;
+  int model_rows_ = -1;
+  int model_cols_ = -1;
+  std::vector<Cell> line_;  // scratch row
+};
+
+}  // namespace con
