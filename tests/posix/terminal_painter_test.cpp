@@ -212,3 +212,37 @@ TEST_F(TerminalPainterTest, ASmallTerminalShowsWhatFitsAndTheSizeNeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerminalPainterTest, FewerColoursShowTheBrightOnesInBold) {
+  const struct {
+    int colours;
+    std::uint16_t attr;
+    const char* sgr;
+  } cases[] = {
+      {256, 0x0F, "\x1b[97m"}, {256, 0x0C, "\x1b[91m"}, {256, 0x09, "\x1b[94m"},
+      {256, 0x02, "\x1b[32m"}, {8, 0x0F, "\x1b[1m"},    {8, 0x0C, "\x1b[1;31m"},
+      {8, 0x02, "\x1b[32m"},   {0, 0x0F, "\x1b[1m"},    {0, 0x0C, "\x1b[1m"},
+  };
+  for (const auto& c : cases) {
+    con::TerminalTraits t = traits();
+    t.colours = c.colours;
+    con::TerminalPainter painter(gbk_, t);
+    painter.set_size(2, 10);
+    con::ScreenModel screen(10, 2);
+    std::string out;
+    painter.paint(screen, out);  // blank, in light grey on black
+    screen.set_attr(c.attr);
+    screen.write("x");
+    out.clear();
+    painter.paint(screen, out);
+    EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos)
+        << c.colours << " colours, attribute " << c.attr << ": " << out;
+    if (c.colours == 0) {
+      EXPECT_EQ(out.find("\x1b[3"), std::string::npos) << "no colour codes";
+    }
+  }
+}
+
+}  // namespace
