@@ -1,5 +1,7 @@
 #include "console/width_probe.h"
 
+#include <cstddef>
+
 namespace con {
 
 namespace {
@@ -27,6 +29,25 @@ int reported_column(const std::string& answer) {
 }  // namespace
 
 bool answer_complete(const std::string& answer) { return reported_column(answer) != 0; }
+
+bool take_late_answer(std::vector<int>& keys, std::string& report) {
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start] != 0x1B) continue;
+    std::string candidate;
+    for (std::size_t end = start; end < keys.size() && end - start < 16; ++end) {
+      if (keys[end] < 0 || keys[end] >= 0x80) break;
+      candidate += static_cast<char>(keys[end]);
+      if (end > start + 1 && keys[end] >= 0x40) {  // the final byte of a control sequence
+        if (!answer_complete(candidate)) break;
+        report = candidate;
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(start),
+                   keys.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 int ambiguous_width_from_answer(const std::string& answer) {
   // The glyph was written from column 1: the cursor stands on column 2 after a

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <vector>
 
 #include "console/pacer.h"
 #include "console/platform.h"
@@ -66,17 +67,18 @@ void write_fd(int fd, const std::string& bytes) {
   }
 }
 
-// Writes one ambiguous-width glyph from column 1 and asks where the cursor
-// went. Runs before ncurses starts, with echo and line mode off for the time.
-int probe_ambiguous_width(int out_fd, int key_fd, GbkText& gbk) {
+// Writes one ambiguous-width glyph from column 1 of row 2 (the screen is
+// cleared afterwards) and asks where the cursor went; returns what the terminal answered in time. Runs before ncurses
+// starts, with echo and line mode off for the time.
+std::string probe_ambiguous_width(int out_fd, int key_fd, GbkText& gbk) {
   termios saved;
-  if (tcgetattr(key_fd, &saved) != 0) return 1;
+  if (tcgetattr(key_fd, &saved) != 0) return "";  // no terminal mode: nothing asked, one column assumed
   termios quiet = saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   tcsetattr(key_fd, TCSANOW, &quiet);
-  write_fd(out_fd, "\r" + gbk.to_locale("■") + kCursorPositionQuery);
+  write_fd(out_fd, std::string(kProbePlace) + gbk.to_locale("■") + kCursorPositionQuery);
   std::string answer;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
   while (!answer_complete(answer)) {
@@ -94,7 +96,7 @@ int probe_ambiguous_width(int out_fd, int key_fd, GbkText& gbk) {
   }
   write_fd(out_fd, "\r\x1b[K");  // the probe glyph goes again
   tcsetattr(key_fd, TCSANOW, &saved);
-  return ambiguous_width_from_answer(answer);
+  return answer;
 }
 
 // Cursor keys in both of their forms: terminals answer the keypad mode
@@ -158,6 +160,8 @@ class TerminalBackend final : public Backend {
   std::string output_;  // bytes for the terminal, written at once by present()
   std::string piped_buffer_;
   bool piped_end_ = false;
+  bool probe_answered_ = false;  // until then a late answer may come among the keys
+  std::vector<int> raw_keys_;
 };
 
 bool TerminalBackend::open(std::string& error) {
@@ -184,7 +188,9 @@ bool TerminalBackend::open(std::string& error) {
   window_commands_ = term == nullptr || std::strncmp(term, "linux", 5) != 0;
 
   session::begin(STDOUT_FILENO);
-  set_ambiguous_width(probe_ambiguous_width(STDOUT_FILENO, key_fd_, *gbk_));
+  const std::string answer = probe_ambiguous_width(STDOUT_FILENO, key_fd_, *gbk_);
+  set_ambiguous_width(ambiguous_width_from_answer(answer));
+  probe_answered_ = answer_complete(answer);
 
   ncurses_output_ = std::tmpfile();
   terminal_ = ncurses_output_ != nullptr ? newterm(nullptr, ncurses_output_, key_file_) : nullptr;
@@ -252,7 +258,22 @@ void TerminalBackend::present(ScreenModel& screen) {
 
 void TerminalBackend::read_keys(std::deque<int>& codes) {
   wint_t key = 0;
-  for (int result; (result = wget_wch(stdscr, &key)) != ERR;) append_key_codes(result, key, *gbk_, codes);
+  if (probe_answered_) {
+    for (int result; (result = wget_wch(stdscr, &key)) != ERR;) append_key_codes(result, key, *gbk_, codes);
+    return;
+  }
+  // Characters as their codes, other keys as negative numbers.
+  raw_keys_.clear();
+  for (int result; (result = wget_wch(stdscr, &key)) != ERR;)
+    raw_keys_.push_back(result == OK ? static_cast<int>(key) : -static_cast<int>(key));
+  std::string late_answer;
+  if (take_late_answer(raw_keys_, late_answer)) {
+    probe_answered_ = true;
+    set_ambiguous_width(ambiguous_width_from_answer(late_answer));
+    painter_->invalidate();  // every glyph again, as wide as the terminal draws it
+  }
+  for (int raw : raw_keys_)
+    append_key_codes(raw >= 0 ? OK : KEY_CODE_YES, static_cast<wint_t>(raw >= 0 ? raw : -raw), *gbk_, codes);
 }
 
 bool TerminalBackend::wait_for_input(int timeout_ms) {
@@ -283,6 +304,7 @@ void TerminalBackend::wait_key(ScreenModel& screen, std::deque<int>& codes) {
     present(screen);
     read_keys(codes);
     if (!codes.empty()) break;
+    present(screen);  // a late width answer repaints at once
     wait_for_input(-1);
   }
   present(screen);
