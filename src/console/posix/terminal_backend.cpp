@@ -199,6 +199,14 @@ bool TerminalBackend::open(std::string& error) {
     error = std::string("cannot use this terminal (TERM=") + (term ? term : "") + ")";
     return false;
   }
+  if (terminfo::move_to(0, 0).empty()) {
+    endwin();
+    delscreen(terminal_);
+    terminal_ = nullptr;
+    session::end();
+    error = std::string("this terminal cannot place the cursor (TERM=") + (term ? term : "") + ")";
+    return false;
+  }
   // The terminal's mode is ours to set: ncurses sees only its output file.
   session::enter_game_mode();
   cbreak();  // fails on the output file, but tells ncurses how the keys come

@@ -12,7 +12,23 @@ bool present(const char* capability) {
   return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
 
-std::string text(const char* capability) { return present(capability) ? capability : ""; }
+std::string* tputs_target = nullptr;
+
+int append_to_target(int byte) {
+  *tputs_target += static_cast<char>(byte);
+  return byte;
+}
+
+// A capability as the terminal takes it: tputs turns its delays ("$<5>") into
+// nothing, or into the padding a slow line needs.
+std::string text(const char* capability) {
+  if (!present(capability)) return "";
+  std::string out;
+  tputs_target = &out;
+  tputs(capability, 1, append_to_target);
+  tputs_target = nullptr;
+  return out;
+}
 
 std::string with(const char* capability, int first, int second = 0) {
   return present(capability) ? text(tparm(capability, first, second)) : "";
