@@ -246,3 +246,16 @@ TEST_F(TerminalPainterTest, FewerColoursShowTheBrightOnesInBold) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Terminfo, DelaysNeverReachTheTerminalAsText) {
+  ASSERT_TRUE(con::terminfo::load_terminal_type("vt100"));
+  for (const std::string& sequence : {con::terminfo::reset_attributes(), con::terminfo::blank_screen(),
+                                      con::terminfo::move_to(3, 4), con::terminfo::keypad_transmit()})
+    EXPECT_EQ(sequence.find("$<"), std::string::npos) << sequence;
+  EXPECT_EQ(con::terminfo::move_to(3, 4), "\x1b[4;5H");
+  ASSERT_TRUE(con::terminfo::load_terminal_type("xterm-256color"));  // as the other tests expect
+}
+
+}  // namespace

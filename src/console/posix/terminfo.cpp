@@ -55,7 +55,10 @@ std::string move_to_row(int row) {
 
 bool load_terminal_type(const char* name) {
   int error = 0;
-  return setupterm(name, STDERR_FILENO, &error) == OK;
+  TERMINAL* const previous = cur_term;
+  const bool loaded = setupterm(name, STDERR_FILENO, &error) == OK;
+  if (loaded && previous != nullptr && previous != cur_term) del_curterm(previous);
+  return loaded;
 }
 
 int colours() { return max_colors > 0 ? max_colors : 0; }
