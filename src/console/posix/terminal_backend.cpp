@@ -28,6 +28,7 @@
 #include "console/posix/terminal_painter.h"
 #include "console/posix/terminal_session.h"
 #include "console/posix/terminfo.h"
+#include "console/posix/write_all.h"
 #include "console/screen_model.h"
 #include "console/width_probe.h"
 
@@ -55,21 +56,19 @@ std::string set_up_locale() {
   return nl_langinfo(CODESET);
 }
 
-void write_fd(int fd, const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
+void write_fd(int fd, const std::string& bytes) { write_all(fd, bytes.data(), bytes.size()); }
+
+// What gives the terminal back: default rendition and colours, a visible
+// cursor, the keypad's normal mode.
+std::string restore_sequence() {
+  return terminfo::reset_attributes() + terminfo::default_colours() + terminfo::normal_cursor() +
+         terminfo::local_keypad();
 }
 
 // Writes one ambiguous-width glyph from column 1 of row 2 (the screen is
-// cleared afterwards) and asks where the cursor went; returns what the terminal answered in time. Runs before ncurses
-// starts, with echo and line mode off for the time.
+// cleared afterwards) and asks where the cursor went; returns what the
+// terminal answered in time. Runs before ncurses starts, with echo and line
+// mode off for the time.
 std::string probe_ambiguous_width(int out_fd, int key_fd, GbkText& gbk) {
   termios saved;
   if (tcgetattr(key_fd, &saved) != 0) return "";  // no terminal mode: nothing asked, one column assumed
@@ -230,9 +229,7 @@ bool TerminalBackend::open(std::string& error) {
   const winsize size = terminal_size();
   painter_->set_size(size.ws_row, size.ws_col);
 
-  session::set_sequences(
-      terminfo::reset_attributes() + terminfo::default_colours() + terminfo::normal_cursor() + terminfo::local_keypad(),
-      terminfo::keypad_transmit(), terminfo::invisible_cursor());
+  session::set_sequences(restore_sequence(), terminfo::keypad_transmit(), terminfo::invisible_cursor());
   output_ = terminfo::keypad_transmit();
   return true;
 }
@@ -242,8 +239,7 @@ TerminalBackend::~TerminalBackend() {
   // The shell's prompt goes on the line after the last text, as after a console program.
   const int row =
       std::min(screen_.cursor_col() == 0 ? screen_.cursor_row() : screen_.cursor_row() + 1, painter_->rows() - 1);
-  output_ += terminfo::reset_attributes() + terminfo::default_colours() + terminfo::normal_cursor() +
-             terminfo::local_keypad() + terminfo::move_to_row(std::max(row, 0));
+  output_ += restore_sequence() + terminfo::move_to_row(std::max(row, 0));
   write_fd(STDOUT_FILENO, output_);
   endwin();
   delscreen(terminal_);
@@ -265,17 +261,13 @@ void TerminalBackend::present(ScreenModel& screen) {
 }
 
 void TerminalBackend::read_keys(std::deque<int>& codes) {
-  wint_t key = 0;
-  if (probe_answered_) {
-    for (int result; (result = wget_wch(stdscr, &key)) != ERR;) append_key_codes(result, key, *gbk_, codes);
-    return;
-  }
   // Characters as their codes, other keys as negative numbers.
   raw_keys_.clear();
+  wint_t key = 0;
   for (int result; (result = wget_wch(stdscr, &key)) != ERR;)
     raw_keys_.push_back(result == OK ? static_cast<int>(key) : -static_cast<int>(key));
   std::string late_answer;
-  if (take_late_answer(raw_keys_, late_answer)) {
+  if (!probe_answered_ && take_late_answer(raw_keys_, late_answer)) {
     probe_answered_ = true;
     set_ambiguous_width(ambiguous_width_from_answer(late_answer));
     painter_->invalidate();  // every glyph again, as wide as the terminal draws it

@@ -103,14 +103,18 @@ void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>&
 
 void TerminalPainter::move_to(int row, int col, std::string& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
-  std::string motion = terminfo::move_to(row, col);
+  // On the cursor's row a column motion is shorter than a full address.
+  std::string motion;
   if (row == cursor_row_ && cursor_col_ >= 0) {
-    if (col == 0) motion = "\r";
-    const std::string candidates[] = {terminfo::move_to_column(col),
-                                      col > cursor_col_ ? terminfo::move_right(col - cursor_col_) : std::string()};
-    for (const std::string& candidate : candidates)
-      if (!candidate.empty() && (motion.empty() || candidate.size() < motion.size())) motion = candidate;
+    if (col == 0) {
+      motion = "\r";
+    } else {
+      motion = terminfo::move_to_column(col);
+      const std::string right = col > cursor_col_ ? terminfo::move_right(col - cursor_col_) : std::string();
+      if (!right.empty() && (motion.empty() || right.size() < motion.size())) motion = right;
+    }
   }
+  if (motion.empty()) motion = terminfo::move_to(row, col);
   out += motion;
   cursor_row_ = row;
   cursor_col_ = col;

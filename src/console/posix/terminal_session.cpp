@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/posix/write_all.h"
+
 namespace con::session {
 
 namespace {
@@ -38,32 +40,24 @@ Sequence hide_sequence;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void write_all(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(tty, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
+void write_to_tty(const char* bytes, std::size_t size) { write_all(tty, bytes, size); }
 
 void give_back() {
-  write_all(restore_sequence.bytes, restore_sequence.size);
+  write_to_tty(restore_sequence.bytes, restore_sequence.size);
   if (have_shell_mode) tcsetattr(tty, TCSADRAIN, &shell_mode);
 }
 
 void take_again() {
   if (have_game_mode) tcsetattr(tty, TCSADRAIN, &game_mode);
-  write_all(resume_sequence.bytes, resume_sequence.size);
-  if (cursor_hidden) write_all(hide_sequence.bytes, hide_sequence.size);
+  write_to_tty(resume_sequence.bytes, resume_sequence.size);
+  if (cursor_hidden) write_to_tty(hide_sequence.bytes, hide_sequence.size);
   resumed = 1;
 }
 
 [[noreturn]] void end_by_signal(int signal_number) {
   if (active) {
     give_back();
-    write_all("\r\n", 2);  // the shell's prompt starts on a line of its own
+    write_to_tty("\r\n", 2);  // the shell's prompt starts on a line of its own
   }
   _exit(128 + signal_number);
 }
