@@ -12,3 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+
+# Windows binaries built here run under Wine (32-bit ones need Debian's wine32:i386).
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -12,5 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Windows binaries built here run under Wine (the 64-bit one; 32-bit needs wine32).
+# Windows binaries built here run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,15 +1,15 @@
 #!/bin/sh
 # Checks the Windows console build: cross-compiles the 32-bit and the 64-bit
 # yunjie.exe with mingw-w64 (warnings clean, statically linked: only system
-# DLLs imported), runs the 64-bit unit tests under Wine through CTest, and runs
-# the Wine smoke test of the game in tmux. Exits nonzero on any failure.
+# DLLs imported), and runs each build's unit tests under Wine through CTest
+# and the Wine smoke test of its game in tmux. Exits nonzero on any failure.
 #
 # Usage: tools/windows-check.sh   (from anywhere; builds afresh in build-win32 and
 # build-win64, so that every warning shows)
 
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${JOBS:-8}
+jobs=${JOBS:-6}
 failures=0
 checked=""
 
@@ -53,25 +53,32 @@ build() {  # build <dir> <toolchain> <label>
   fi
 }
 
-build build-win32 mingw-w64-i686.cmake "32-bit"
-if build build-win64 mingw-w64-x86_64.cmake "64-bit"; then
+# Runs a build's unit tests and the smoke test of its yunjie.exe under Wine.
+run_under_wine() {  # run_under_wine <dir> <label>
   # The unit tests run in a Wine prefix of their own, removed afterwards.
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-wine-ctest.XXXXXX")
-  export WINEPREFIX=$prefix WINEDEBUG=-all
-  if wineboot --init >/dev/null 2>&1 && ctest --test-dir "$root/build-win64" -L unit --output-on-failure; then
-    pass "64-bit unit tests under Wine (ctest -L unit)"
+  if WINEPREFIX=$prefix WINEDEBUG=-all wineboot --init >/dev/null 2>&1 &&
+     WINEPREFIX=$prefix WINEDEBUG=-all ctest --test-dir "$root/$1" -L unit --output-on-failure; then
+    pass "$2 unit tests under Wine (ctest -L unit)"
   else
-    fail "64-bit unit tests under Wine (ctest -L unit)"
+    fail "$2 unit tests under Wine (ctest -L unit)"
   fi
-  wineserver -k >/dev/null 2>&1
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
   rm -rf "$prefix"
-  unset WINEPREFIX
 
-  if python3 "$root/tests/wine/smoke.py" "$root/build-win64/yunjie.exe"; then
-    pass "Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
+  if python3 "$root/tests/wine/smoke.py" "$root/$1/yunjie.exe"; then
+    pass "$2 Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
   else
-    fail "Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
+    fail "$2 Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
   fi
+}
+
+# The 32-bit exe needs Debian's wine32:i386 beside wine64.
+if build build-win32 mingw-w64-i686.cmake "32-bit"; then
+  run_under_wine build-win32 "32-bit"
+fi
+if build build-win64 mingw-w64-x86_64.cmake "64-bit"; then
+  run_under_wine build-win64 "64-bit"
 fi
 
 echo "windows-check: checked:$checked"
