@@ -5,20 +5,12 @@ Characters outside GBK never reach the screen, so they are left out and the
 ranges may span them."""
 import unicodedata
 
+from gbk_codes import gbk_characters
+
 chars = {}
-for lead in range(0x81, 0xFF):
-    for trail in range(0x40, 0xFF):
-        if trail == 0x7F:
-            continue
-        try:
-            text = bytes([lead, trail]).decode("gbk")
-        except UnicodeDecodeError:
-            continue
-        if len(text) != 1:
-            continue
-        code = ord(text)
-        ea = unicodedata.east_asian_width(text)
-        chars[code] = "wide" if ea in ("W", "F") else "ambiguous" if ea == "A" else "narrow"
+for code, _ in gbk_characters():
+    ea = unicodedata.east_asian_width(chr(code))
+    chars[code] = "wide" if ea in ("W", "F") else "ambiguous" if ea == "A" else "narrow"
 
 ranges = []
 for code in sorted(chars):

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "core/game.h"
+#include "gbk/gbk.h"
 #include "records/records.h"
 
 namespace con {
@@ -17,7 +18,8 @@ struct PanelLine {
 
 // The key legend, one line each, in the colour of the line before it.
 const PanelLine kLegend[] = {
-    {13, "右移：→"}, {15, "旋转：space"}, {17, "暂停: S"}, {19, "退出: ESC"}, {21, "重新开始:R"},
+    {13, GBK("右移：→")},   {15, GBK("旋转：space")}, {17, GBK("暂停: S")},
+    {19, GBK("退出: ESC")}, {21, GBK("重新开始:R")},
 };
 
 constexpr int kPanelCol = 42;
@@ -37,7 +39,7 @@ void reset_well() {
         continue;
       }
       gotoxy(i, 2 * j);
-      print("●");
+      print("%s", GBK("●"));
     }
   }
 }
@@ -49,24 +51,24 @@ void inter_face() {
 
   gotoxy(1, kPanelCol);
   color(11);
-  print(" *云阶叠星谣*");
+  print("%s", GBK(" *云阶叠星谣*"));
   gotoxy(11, kPanelCol);
   color(15);
-  print("左移：←");
+  print("%s", GBK("左移：←"));
   for (const PanelLine& line : kLegend) {
     gotoxy(line.row, kPanelCol);
     print("%s", line.text);
   }
   gotoxy(25, kPanelCol);
-  print("最高纪录:%d", game::max);
+  print(GBK("最高纪录:%d"), game::max);
   gotoxy(26, kPanelCol);
-  print("名字:%s", records::shown_name().c_str());
+  print(GBK("名字:%s"), records::shown_name().c_str());
   gotoxy(23, kPanelCol);
-  print("分数:%d", game::grade);
+  print(GBK("分数:%d"), game::grade);
 
   gotoxy(29, 0);
   color(14);
-  print("～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(");
+  print("%s", GBK("～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～("));
 }
 
 }  // namespace con

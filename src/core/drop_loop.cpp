@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/pieces.h"
 #include "core/rows.h"
+#include "gbk/gbk.h"
 
 namespace game {
 
@@ -30,10 +31,10 @@ bool is_one_of(int code, const int (&codes)[2]) { return code == codes[0] || cod
 // The ESC end screen: the block letters E, N and D and two lines of text.
 void end_screen() {
   static const char* const kArt[] = {
-      "■■■■  ■      ■   ■■    ",
-      "■        ■■    ■   ■  ■  ",
-      "■■■    ■  ■  ■   ■   ■ ",
-      "■        ■    ■■   ■  ■  ",
+      GBK("■■■■  ■      ■   ■■    "),
+      GBK("■        ■■    ■   ■  ■  "),
+      GBK("■■■    ■  ■  ■   ■   ■ "),
+      GBK("■        ■    ■■   ■  ■  "),
   };
   static const int kArtOrder[] = {0, 1, 2, 3, 0};  // the first art row closes the letters again
   con::cls();
@@ -43,9 +44,9 @@ void end_screen() {
     con::put_line(kArt[kArtOrder[k]]);
   }
   con::gotoxy(19, 20);
-  con::put_line("---游戏结束!---\n");
+  con::put_line(GBK("---游戏结束!---\n"));
   con::gotoxy(20, 20);
-  con::put_line("---按任意键退出!---");
+  con::put_line(GBK("---按任意键退出!---"));
   con::_getch();
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/game.h"
+#include "gbk/gbk.h"
 
 namespace game {
 
@@ -63,7 +64,7 @@ int pd(int n, int space_c, int x, int y) {
 }
 
 void draw_dia(int base, int space_c, int x, int y) {
-  walk_box(base, space_c, x, y, [] { con::print("■"); });
+  walk_box(base, space_c, x, y, [] { con::print("%s", GBK("■")); });
 }
 
 void draw_kong(int base, int space_c, int x, int y) {

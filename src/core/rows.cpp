@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/game.h"
+#include "gbk/gbk.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ int row_total(int row) {
 void show_score() {
   con::color(7);
   con::gotoxy(23, 42);
-  con::print("分数：%d", grade);
+  con::print(GBK("分数：%d"), grade);
 }
 
 void blank_row(int row) {
@@ -45,7 +46,7 @@ int move_row_down(int row) {
       con::put_char(' ');
     } else {
       con::color(face.color[row][col]);
-      con::print("■");
+      con::print("%s", GBK("■"));
     }
   }
   return sum;

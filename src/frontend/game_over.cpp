@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "core/game.h"
 #include "frontend/flow.h"
+#include "gbk/gbk.h"
 #include "records/records.h"
 
 namespace frontend {
@@ -21,15 +22,15 @@ std::int32_t short_of_record() {
 
 // A new record: its holder types a name, and the record is stored at once.
 void take_record() {
-  con::print("恭喜您打破记录，目前最高纪录为：%d", game::grade);
+  con::print(GBK("恭喜您打破记录，目前最高纪录为：%d"), game::grade);
   con::gotoxy(11, 12);
-  con::print("请输入你的名字：");
+  con::print("%s", GBK("请输入你的名字："));
   // At the end of input no word comes: name keeps its former content and the
   // record is stored with it.
   con::scan_word(game::name, 49);
   if (!records::write_file()) {
     con::gotoxy(20, 12);
-    con::print("记录保存失败！");  // in colour 7, which stays in force for the rest of the screen
+    con::print("%s", GBK("记录保存失败！"));  // in colour 7, which stays in force for the rest of the screen
   }
 }
 
@@ -42,13 +43,13 @@ Next finish_game() {
   if (game::grade > game::max)
     take_record();
   else if (game::grade == game::max)
-    con::print("与纪录持平，请突破你的极限！");
+    con::print("%s", GBK("与纪录持平，请突破你的极限！"));
   else
-    con::print("请继续努力，你与最高记录只差：%d", short_of_record());
+    con::print(GBK("请继续努力，你与最高记录只差：%d"), short_of_record());
 
   con::color(12);
   con::gotoxy(10, 12);
-  con::print("┏(＾0＾)┛ ┏(＾0＾)┛ ┏(＾0＾)┛");
+  con::print("%s", GBK("┏(＾0＾)┛ ┏(＾0＾)┛ ┏(＾0＾)┛"));
   con::color(7);
   con::gotoxy(14, 12);
   con::put_line("GAME OVER!");
@@ -56,7 +57,7 @@ Next finish_game() {
   char n = 0;  // n: the answer, one typed character
   for (;;) {
     con::gotoxy(16, 12);
-    con::print("是否重新开始游戏(y/n): ");
+    con::print("%s", GBK("是否重新开始游戏(y/n): "));
     // At the end of input no answer can come: the screen ends as for n.
     const bool answered = con::scan_char(&n) == 1;
     con::gotoxy(18, 12);
@@ -65,12 +66,12 @@ Next finish_game() {
       break;
     }
     if (is_answer(n)) break;
-    con::print("输入错误，请重新输入!");
+    con::print("%s", GBK("输入错误，请重新输入!"));
   }
 
   if (n == 'n' || n == 'N') {
     con::gotoxy(18, 12);
-    con::print("按任意键退出游戏！");
+    con::print("%s", GBK("按任意键退出游戏！"));
     con::_getch();
     return Next::end;
   }

@@ -10,13 +10,14 @@
 #include "core/game.h"
 #include "core/pieces.h"
 #include "frontend/flow.h"
+#include "gbk/gbk.h"
 #include "records/records.h"
 
 namespace frontend {
 
 Next play_game() {
   con::cls();
-  con::set_title("云阶叠星谣");
+  con::set_title(GBK("云阶叠星谣"));
   con::color(15);  // the walls and floor are drawn in it
   con::set_size(60, 30);
   con::hidden_cursor();

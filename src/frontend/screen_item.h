@@ -15,6 +15,6 @@ struct ScreenItem {
 void draw_items(const ScreenItem* items, int count);
 
 // The makers' names after the credits label (at most 40 columns after it).
-extern const char kCredits[];
+extern const char* const kCredits;
 
 }  // namespace frontend

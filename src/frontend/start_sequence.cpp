@@ -6,36 +6,37 @@
 #include "console/console.h"
 #include "frontend/flow.h"
 #include "frontend/screen_item.h"
+#include "gbk/gbk.h"
 
 namespace frontend {
 
-const char kCredits[] = "云阶叠星谣开发组";
+const char* const kCredits = GBK("云阶叠星谣开发组");
 
 namespace {
 
 // title: the banner and five block figures (a T, two O, an I and an L).
 const ScreenItem kTitle[] = {
-    {3, 20, 15, " 云     阶     叠     星     谣"},
-    {5, 18, 11, "■"},
-    {6, 18, 11, "■■"},
-    {7, 18, 11, "■"},
-    {6, 28, 14, "■■"},
-    {7, 28, 14, "■■"},
-    {6, 36, 10, "■■"},
-    {7, 36, 10, "■■"},
-    {5, 45, 13, "■"},
-    {6, 45, 13, "■"},
-    {7, 45, 13, "■"},
-    {8, 45, 13, "■"},
-    {6, 56, 12, "■"},
-    {7, 52, 12, "■■■"},
+    {3, 20, 15, GBK(" 云     阶     叠     星     谣")},
+    {5, 18, 11, GBK("■")},
+    {6, 18, 11, GBK("■■")},
+    {7, 18, 11, GBK("■")},
+    {6, 28, 14, GBK("■■")},
+    {7, 28, 14, GBK("■■")},
+    {6, 36, 10, GBK("■■")},
+    {7, 36, 10, GBK("■■")},
+    {5, 45, 13, GBK("■")},
+    {6, 45, 13, GBK("■")},
+    {7, 45, 13, GBK("■")},
+    {8, 45, 13, GBK("■")},
+    {6, 56, 12, GBK("■")},
+    {7, 52, 12, GBK("■■■")},
 };
 
 const ScreenItem kMenuItems[] = {
-    {12, 25, 12, "1.开始游戏"},
-    {12, 40, 12, "2.按键说明"},
-    {17, 25, 12, "3.游戏规则"},
-    {17, 40, 12, "4.退出"},
+    {12, 25, 12, GBK("1.开始游戏")},
+    {12, 40, 12, GBK("2.按键说明")},
+    {17, 25, 12, GBK("3.游戏规则")},
+    {17, 40, 12, GBK("4.退出")},
 };
 
 void title() { draw_items(kTitle, static_cast<int>(std::size(kTitle))); }
@@ -44,7 +45,7 @@ void title() { draw_items(kTitle, static_cast<int>(std::size(kTitle))); }
 void flower() {
   con::gotoxy(9, 64);
   con::color(14);
-  con::print("制作：%s", kCredits);
+  con::print(GBK("制作：%s"), kCredits);
   con::color(15);
   con::gotoxy(10, 64);
   con::print("____________________");
@@ -73,7 +74,7 @@ Next welcom() {
   }
   con::gotoxy(21, 22);
   con::color(13);
-  con::print("请选择[1] [2] [3] [4]:[   ]\b\b\b");
+  con::print("%s", GBK("请选择[1] [2] [3] [4]:[   ]\b\b\b"));
   con::color(14);  // the typed answer echoes in this colour
   int n = 0;
   if (con::scan_int(&n) != 1) return Next::end;  // no number, or the end of input

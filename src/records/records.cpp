@@ -8,14 +8,15 @@
 
 #include "console/platform.h"
 #include "core/game.h"
+#include "gbk/gbk.h"
 #include "records/line_ends.h"
 
 namespace records {
 
 namespace {
 
-constexpr char kScoreFile[] = "云阶叠星谣记录.txt";     // the best score
-constexpr char kNameFile[] = "云阶叠星谣记录名字.txt";  // its holder's name
+constexpr const char* kScoreFile = GBK("云阶叠星谣记录.txt");     // the best score
+constexpr const char* kNameFile = GBK("云阶叠星谣记录名字.txt");  // its holder's name
 constexpr std::size_t kScoreBytes = 4;
 constexpr std::size_t kNameBytes = sizeof game::name;
 

@@ -12,6 +12,7 @@
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
+#include "gbk/gbk.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ class TinyTerminal {
 
   void put(wchar_t glyph) {
     const int width = glyph < 0x80 ? 1 : con::terminal_columns(glyph);
+    ASSERT_LT(row_, rows_) << "written below the bottom row";
     ASSERT_LE(col_ + width, cols_) << "written past the right edge";
     cells_[row_ * cols_ + col_] = Cell{glyph, fg_, bg_};
     if (width == 2) cells_[row_ * cols_ + col_ + 1] = Cell{0, fg_, bg_};
@@ -153,7 +155,7 @@ TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChang
     terminal.feed(out);
 
     // Random glyphs, blanks and colours all over the screen, painted in steps.
-    const char* const glyphs[] = {"■", "●", " ", "云", "a", "┏", "：", "  "};
+    const char* const glyphs[] = {GBK("■"), GBK("●"), " ", GBK("云"), "a", GBK("┏"), GBK("："), "  "};
     std::mt19937 random(7);
     for (int step = 0; step < 400; ++step) {
       screen.set_attr(static_cast<std::uint16_t>(random() % 16));
@@ -185,11 +187,11 @@ TEST_F(TerminalPainterTest, AMovedPieceCostsAFewDozenBytes) {
       screen.write(glyph);
     }
   };
-  draw_t(16, "■");
+  draw_t(16, GBK("■"));
   out.clear();
   painter.paint(screen, out);
   draw_t(16, " ");
-  draw_t(18, "■");
+  draw_t(18, GBK("■"));
   out.clear();
   painter.paint(screen, out);
   EXPECT_LT(out.size(), 45u) << "a T moved one column right";

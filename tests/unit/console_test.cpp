@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/screen_model.h"
+#include "gbk/gbk.h"
 #include "screen_check.h"
 
 namespace {
@@ -62,25 +63,25 @@ TEST_F(Console, GotoxyTakesRowThenColumnAndRefusesPlacesOffTheBuffer) {
 
 TEST_F(Console, TextCoversItsGbkByteCountInColumns) {
   con::gotoxy(2, 10);
-  con::print("分数:%d", 0);
+  con::print(GBK("分数:%d"), 0);
   EXPECT_EQ(con::screen().cursor_col(), 16);
-  EXPECT_EQ(con::screen().text(2, 10, 6), "分数:0");
+  EXPECT_EQ(con::screen().text(2, 10, 6), GBK("分数:0"));
   con::gotoxy(3, 10);
-  con::print("分数：%d", 100);
+  con::print(GBK("分数：%d"), 100);
   EXPECT_EQ(con::screen().cursor_col(), 19);
-  EXPECT_EQ(con::screen().text(3, 10, 9), "分数：100");
+  EXPECT_EQ(con::screen().text(3, 10, 9), GBK("分数：100"));
   EXPECT_EQ(con::screen().at(3, 19).code, ' ');
 }
 
 TEST_F(Console, ErasingACellWritesOneSpaceAndBlanksTheWholeCell) {
   con::gotoxy(4, 2 * 5);
-  con::print("■");
+  con::print("%s", GBK("■"));
   con::gotoxy(4, 2 * 6);
-  con::print("●");
+  con::print("%s", GBK("●"));
   con::gotoxy(4, 2 * 5);
   con::put_char(' ');
   EXPECT_EQ(con::screen().cursor_col(), 2 * 5 + 1);  // one space, no second one
-  EXPECT_EQ(con::screen().text(4, 10, 4), "  ●");
+  EXPECT_EQ(con::screen().text(4, 10, 4), GBK("  ●"));
   EXPECT_EQ(con::screen().at(4, 11).part, con::CellPart::single);
   EXPECT_EQ(con::screen().at(4, 11).code, ' ');
 }

@@ -10,6 +10,7 @@
 #include "core/drop_loop.h"
 #include "core/game.h"
 #include "core_well.h"
+#include "gbk/gbk.h"
 #include "screen_check.h"
 
 namespace {
@@ -120,13 +121,13 @@ TEST_F(DropLoop, EscShowsTheEndScreenAndReadsOneKey) {
   EXPECT_EQ(console.keys_left(), 1u);  // 'x' ended the wait, 'y' was never read
   const int kAttr = 12;
   screen_check::expect_screen(con::screen(), {
-                                                 {11, 14, kAttr, "■■■■  ■      ■   ■■    "},
-                                                 {12, 14, kAttr, "■        ■■    ■   ■  ■  "},
-                                                 {13, 14, kAttr, "■■■    ■  ■  ■   ■   ■ "},
-                                                 {14, 14, kAttr, "■        ■    ■■   ■  ■  "},
-                                                 {15, 14, kAttr, "■■■■  ■      ■   ■■    "},
-                                                 {19, 20, kAttr, "---游戏结束!---"},
-                                                 {20, 20, kAttr, "---按任意键退出!---"},
+                                                 {11, 14, kAttr, GBK("■■■■  ■      ■   ■■    ")},
+                                                 {12, 14, kAttr, GBK("■        ■■    ■   ■  ■  ")},
+                                                 {13, 14, kAttr, GBK("■■■    ■  ■  ■   ■   ■ ")},
+                                                 {14, 14, kAttr, GBK("■        ■    ■■   ■  ■  ")},
+                                                 {15, 14, kAttr, GBK("■■■■  ■      ■   ■■    ")},
+                                                 {19, 20, kAttr, GBK("---游戏结束!---")},
+                                                 {20, 20, kAttr, GBK("---按任意键退出!---")},
                                              });
   EXPECT_EQ(con::screen().cols(), 60);
 }
@@ -309,7 +310,7 @@ TEST_F(DropLoop, TurnedPieceIsDrawnInItsOwnRow) {
   const std::set<std::pair<int, int>> expected = {{0, 10}, {1, 9}, {1, 10}, {2, 10}};
   for (int row = 0; row <= 5; ++row)
     for (int col = 1; col <= 18; ++col)
-      EXPECT_EQ(console.snapshot.text(row, 2 * col, 2) == "■", expected.count({row, col}) > 0)
+      EXPECT_EQ(console.snapshot.text(row, 2 * col, 2) == GBK("■"), expected.count({row, col}) > 0)
           << "cell (" << row << ", " << col << ")";
 }
 

@@ -9,6 +9,7 @@
 #include "core_well.h"
 #include "fresh_work_dir.h"
 #include "frontend/flow.h"
+#include "gbk/gbk.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ class GameSetUp : public FreshWorkDir {
 
 TEST_F(GameSetUp, DrawsTheGameScreenWithTheRecordThenThePiecesFall) {
   fresh_work_dir::put_file(fresh_work_dir::kScoreFile, fresh_work_dir::hex("28 0D 0A 00 00"));
-  fresh_work_dir::put_file(fresh_work_dir::kNameFile, fresh_work_dir::field("小明"));
+  fresh_work_dir::put_file(fresh_work_dir::kNameFile, fresh_work_dir::field(GBK("小明")));
   console.snapshot_at = 1;  // the first keyboard check of the first piece
   console.press_at(2, {27});
   console.press({'x'});
 
   EXPECT_EQ(frontend::play_game(), Next::end);
 
-  EXPECT_EQ(console.title(), "云阶叠星谣");
+  EXPECT_EQ(console.title(), GBK("云阶叠星谣"));
   EXPECT_EQ(console.size_requests(), (std::vector<std::pair<int, int>>{{60, 30}}));
   EXPECT_FALSE(con::screen().cursor_visible());
   EXPECT_EQ(game::grade, 0);
@@ -59,22 +60,22 @@ TEST_F(GameSetUp, DrawsTheGameScreenWithTheRecordThenThePiecesFall) {
   EXPECT_EQ(solid, 7 * 4 * 4) << "the shape table is built";
 
   const con::ScreenModel& shot = console.snapshot;
-  EXPECT_EQ(shot.text(0, 0, 2), "●");
+  EXPECT_EQ(shot.text(0, 0, 2), GBK("●"));
   EXPECT_EQ(shot.at(0, 0).attr, 15) << "walls in the set-up's colour";
-  EXPECT_EQ(shot.text(1, 42, 13), " *云阶叠星谣*");
-  EXPECT_EQ(shot.text(23, 42, 6), "分数:0");
-  EXPECT_EQ(shot.text(25, 42, 13), "最高纪录:2600");
-  EXPECT_EQ(shot.text(26, 42, 9), "名字:小明");
+  EXPECT_EQ(shot.text(1, 42, 13), GBK(" *云阶叠星谣*"));
+  EXPECT_EQ(shot.text(23, 42, 6), GBK("分数:0"));
+  EXPECT_EQ(shot.text(25, 42, 13), GBK("最高纪录:2600"));
+  EXPECT_EQ(shot.text(26, 42, 9), GBK("名字:小明"));
   EXPECT_EQ(shot.at(29, 0).attr, 14);
   int spawn_blocks = 0;
   for (int row = 0; row < 4; ++row)
-    for (int col = 8; col < 12; ++col) spawn_blocks += shot.text(row, 2 * col, 2) == "■";
+    for (int col = 8; col < 12; ++col) spawn_blocks += shot.text(row, 2 * col, 2) == GBK("■");
   EXPECT_EQ(spawn_blocks, 4) << "the first piece at its spawn place";
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      EXPECT_EQ(shot.text(4 + i, 2 * (23 + j), 2) == "■", game::dia[game::nn][0].space[i][j] == 1) << "preview";
+      EXPECT_EQ(shot.text(4 + i, 2 * (23 + j), 2) == GBK("■"), game::dia[game::nn][0].space[i][j] == 1) << "preview";
 
-  EXPECT_EQ(con::screen().text(19, 20, 15), "---游戏结束!---") << "ESC showed the end screen";
+  EXPECT_EQ(con::screen().text(19, 20, 15), GBK("---游戏结束!---")) << "ESC showed the end screen";
   EXPECT_EQ(console.keys_left(), 0u);
 }
 

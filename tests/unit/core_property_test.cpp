@@ -14,6 +14,7 @@
 #include "core/drop_loop.h"
 #include "core/game.h"
 #include "core_well.h"
+#include "gbk/gbk.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class RandomPlayer : public con::VirtualConsole {
     int left = 19, right = 0, cells = 0;
     for (int row = 0; row <= 27; ++row) {
       for (int col = 1; col <= 18; ++col) {
-        if (screen.text(row, 2 * col, 2) != "■" || game::face.data[row][col] != game::Kong) continue;
+        if (screen.text(row, 2 * col, 2) != GBK("■") || game::face.data[row][col] != game::Kong) continue;
         left = std::min(left, col);
         right = std::max(right, col);
         ++cells;
@@ -111,7 +112,7 @@ void fill_bottom(std::mt19937& random, int shaft) {
       game::face.color[row][col] = kind;
       con::gotoxy(row, 2 * col);
       con::color(kind);
-      con::print("■");
+      con::print("%s", GBK("■"));
     }
   }
 }
@@ -123,13 +124,13 @@ void expect_sound_well(const Grids& before, int grade_before) {
   for (int row = 0; row < game::FACE_X; ++row) {
     ASSERT_EQ(game::face.data[row][0], game::Wall);
     ASSERT_EQ(game::face.data[row][19], game::Wall);
-    ASSERT_EQ(con::screen().text(row, 0, 2), "●");
-    ASSERT_EQ(con::screen().text(row, 38, 2), "●");
+    ASSERT_EQ(con::screen().text(row, 0, 2), GBK("●"));
+    ASSERT_EQ(con::screen().text(row, 38, 2), GBK("●"));
     for (int col = 20; col < game::FACE_COLS; ++col) ASSERT_EQ(game::face.data[row][col], game::Kong);
   }
   for (int col = 1; col <= 18; ++col) {
     ASSERT_EQ(game::face.data[28][col], game::Box);
-    ASSERT_EQ(con::screen().text(28, 2 * col, 2), "●");
+    ASSERT_EQ(con::screen().text(28, 2 * col, 2), GBK("●"));
     ASSERT_NE(game::face.data[1][col], game::Box) << "a locked piece left a cell in row 1";
   }
   ASSERT_EQ(game::grade % 100, 0);

@@ -6,6 +6,7 @@
 
 #include "core/rows.h"
 #include "core_well.h"
+#include "gbk/gbk.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(CoreTest, RowClearing) {
       }
     }
     if (c.grade > 0) {
-      const std::string score = "分数：" + std::to_string(c.grade);
+      const std::string score = GBK("分数：") + std::to_string(c.grade);
       EXPECT_EQ(con::screen().text(23, 42, static_cast<int>(score.size())), score);
       EXPECT_EQ(con::screen().at(23, 42).attr, 7);
     } else {
@@ -160,7 +161,7 @@ TEST_F(CoreTest, RepaintedKindZeroTurnsLightBlue) {
   core_well::set_rows({{26, "0................."}, {27, kFull}});
   con::gotoxy(26, 2);
   con::color(14);
-  con::print("■");
+  con::print("%s", GBK("■"));
   EXPECT_EQ(game::xc(), 1);
   EXPECT_EQ(core_well::attr_at(27, 1), 9);
   EXPECT_FALSE(core_well::shows_block(26, 1));

@@ -15,6 +15,7 @@
 #include "console/virtual_console.h"
 #include "core/game.h"
 #include "core/pieces.h"
+#include "gbk/gbk.h"
 
 namespace core_well {
 
@@ -75,7 +76,7 @@ inline Rows well_rows() {
 }
 
 // True when well cell (row, col) shows "■" on screen.
-inline bool shows_block(int row, int col) { return con::screen().text(row, 2 * col, 2) == "■"; }
+inline bool shows_block(int row, int col) { return con::screen().text(row, 2 * col, 2) == GBK("■"); }
 inline int attr_at(int row, int col) { return con::screen().at(row, 2 * col).attr; }
 
 // A virtual console that keeps a copy of the screen as it stood at one

@@ -16,11 +16,12 @@
 
 #include "console/platform.h"
 #include "core/game.h"
+#include "gbk/gbk.h"
 
 namespace fresh_work_dir {
 
-inline constexpr char kScoreFile[] = "云阶叠星谣记录.txt";
-inline constexpr char kNameFile[] = "云阶叠星谣记录名字.txt";
+inline constexpr const char* kScoreFile = GBK("云阶叠星谣记录.txt");
+inline constexpr const char* kNameFile = GBK("云阶叠星谣记录名字.txt");
 
 inline std::filesystem::path native(const char* gbk_name) { return con::native_file_name(gbk_name); }
 

@@ -17,6 +17,7 @@
 #include "core/game.h"
 #include "fresh_work_dir.h"
 #include "frontend/flow.h"
+#include "gbk/gbk.h"
 #include "records/records.h"
 #include "screen_check.h"
 
@@ -26,15 +27,15 @@ using namespace fresh_work_dir;
 using frontend::Next;
 using screen_check::Item;
 
-const std::string kRecord = "恭喜您打破记录，目前最高纪录为：";
-const std::string kNamePrompt = "请输入你的名字：";
-const std::string kEqual = "与纪录持平，请突破你的极限！";
-const std::string kBelow = "请继续努力，你与最高记录只差：";
-const std::string kFaces = "┏(＾0＾)┛ ┏(＾0＾)┛ ┏(＾0＾)┛";
-const std::string kQuestion = "是否重新开始游戏(y/n): ";
-const std::string kError = "输入错误，请重新输入!";
-const std::string kExit = "按任意键退出游戏！";
-const std::string kSaveFailed = "记录保存失败！";
+const std::string kRecord = GBK("恭喜您打破记录，目前最高纪录为：");
+const std::string kNamePrompt = GBK("请输入你的名字：");
+const std::string kEqual = GBK("与纪录持平，请突破你的极限！");
+const std::string kBelow = GBK("请继续努力，你与最高记录只差：");
+const std::string kFaces = GBK("┏(＾0＾)┛ ┏(＾0＾)┛ ┏(＾0＾)┛");
+const std::string kQuestion = GBK("是否重新开始游戏(y/n): ");
+const std::string kError = GBK("输入错误，请重新输入!");
+const std::string kExit = GBK("按任意键退出游戏！");
+const std::string kSaveFailed = GBK("记录保存失败！");
 const std::string kEndOfInput = "\x04";  // Ctrl-D on an empty line
 
 // Row 18 from column 12 over the error message's 21 columns: what the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_well.h"
+#include "gbk/gbk.h"
 #include "records/records.h"
 #include "screen_check.h"
 
@@ -19,10 +20,10 @@ using screen_check::Item;
 std::vector<Item> walls_and_floor() {
   std::vector<Item> items;
   for (int row = 0; row <= 28; ++row) {
-    items.push_back({row, 0, 15, "●"});
-    items.push_back({row, 38, 15, "●"});
+    items.push_back({row, 0, 15, GBK("●")});
+    items.push_back({row, 38, 15, GBK("●")});
   }
-  for (int col = 1; col <= 18; ++col) items.push_back({28, 2 * col, 15, "●"});
+  for (int col = 1; col <= 18; ++col) items.push_back({28, 2 * col, 15, GBK("●")});
   return items;
 }
 
@@ -33,9 +34,9 @@ TEST_F(CoreTest, GameScreenItemByItem) {
     std::string best_line, name_line;
   };
   const Case cases[] = {
-      {0, "", "最高纪录:0", "名字:"},
-      {2600, "小明", "最高纪录:2600", "名字:小明"},
-      {-5, "a\x1b[2Jb", "最高纪录:-5", ""},  // a name from a file is shown the way the records make it safe
+      {0, "", GBK("最高纪录:0"), GBK("名字:")},
+      {2600, GBK("小明"), GBK("最高纪录:2600"), GBK("名字:小明")},
+      {-5, "a\x1b[2Jb", GBK("最高纪录:-5"), ""},  // a name from a file is shown the way the records make it safe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.best_line);
@@ -49,17 +50,17 @@ TEST_F(CoreTest, GameScreenItemByItem) {
 
     std::vector<Item> items = walls_and_floor();
     const std::vector<Item> panel = {
-        {1, 42, 11, " *云阶叠星谣*"},
-        {11, 42, 15, "左移：←"},
-        {13, 42, 15, "右移：→"},
-        {15, 42, 15, "旋转：space"},
-        {17, 42, 15, "暂停: S"},
-        {19, 42, 15, "退出: ESC"},
-        {21, 42, 15, "重新开始:R"},
+        {1, 42, 11, GBK(" *云阶叠星谣*")},
+        {11, 42, 15, GBK("左移：←")},
+        {13, 42, 15, GBK("右移：→")},
+        {15, 42, 15, GBK("旋转：space")},
+        {17, 42, 15, GBK("暂停: S")},
+        {19, 42, 15, GBK("退出: ESC")},
+        {21, 42, 15, GBK("重新开始:R")},
         {25, 42, 15, c.best_line},
-        {26, 42, 15, c.name_line.empty() ? "名字:" + records::shown_name() : c.name_line},
-        {23, 42, 15, "分数:0"},
-        {29, 0, 14, "～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～("},
+        {26, 42, 15, c.name_line.empty() ? GBK("名字:") + records::shown_name() : c.name_line},
+        {23, 42, 15, GBK("分数:0")},
+        {29, 0, 14, GBK("～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(")},
     };
     items.insert(items.end(), panel.begin(), panel.end());
     screen_check::expect_screen(con::screen(), items);

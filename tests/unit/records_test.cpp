@@ -15,6 +15,7 @@
 #include "console/platform.h"
 #include "core/game.h"
 #include "fresh_work_dir.h"
+#include "gbk/gbk.h"
 
 namespace {
 
@@ -169,13 +170,13 @@ struct ShownCase {
 };
 
 TEST(ShownName, IsBoundedAndSafe) {
-  const std::string zhang = "张";  // GBK D5 C5
+  const std::string zhang = GBK("张");  // GBK D5 C5
   std::string twenty_five_zhang;
   for (int i = 0; i < 25; ++i) twenty_five_zhang += zhang;
   const std::vector<ShownCase> cases = {
       {"empty", field(""), ""},
       {"ASCII", field("Li Bai"), "Li Bai"},
-      {"GBK", field("张三"), "张三"},
+      {"GBK", field(GBK("张三")), GBK("张三")},
       {"ends at the zero byte", std::string("Li\0ngsan", 8) + std::string(42, 'x'), "Li"},
       {"no zero byte: 50 bytes", std::string(50, 'A'), std::string(50, 'A')},
       {"no zero byte: 25 GBK characters", twenty_five_zhang, twenty_five_zhang},

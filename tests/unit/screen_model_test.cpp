@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "gbk/gbk.h"
+
 namespace {
 
 TEST(ScreenModel, DoubleByteCharacterTakesTwoColumns) {
   con::ScreenModel screen(20, 5);
   screen.move(1, 3);
-  screen.write("■x");
+  screen.write(GBK("■x"));
   EXPECT_EQ(screen.at(1, 3).part, con::CellPart::lead);
   EXPECT_EQ(screen.at(1, 4).part, con::CellPart::trail);
-  EXPECT_EQ(screen.text(1, 3, 3), "■x");
+  EXPECT_EQ(screen.text(1, 3, 3), GBK("■x"));
   EXPECT_EQ(screen.cursor_col(), 6);
 }
 
@@ -31,11 +33,11 @@ TEST(ScreenModel, WritesAsTheConsoleDoes) {
       {"a backspace moves left without erasing", 0, 0, "abc\b\bX", {"aXc", "", ""}, 0, 2},
       {"a carriage return goes to column 0", 1, 3, "ab\rX", {"", "X  ab", ""}, 1, 1},
       {"the last column wraps", 0, 8, "abc", {"        ab", "c", ""}, 1, 1},
-      {"a double-byte character that does not fit moves down", 0, 9, "名", {"", "名", ""}, 1, 2},
+      {"a double-byte character that does not fit moves down", 0, 9, GBK("名"), {"", GBK("名"), ""}, 1, 2},
       {"writing past the last row scrolls", 2, 0, "x\ny", {"", "x", "y"}, 2, 1},
-      {"one space over the lead blanks the whole character", 0, 0, "名\r ", {"", "", ""}, 0, 1},
-      {"one byte over the trail blanks the lead", 0, 0, "名\bx", {" x", "", ""}, 0, 2},
-      {"a character over two halves blanks both partners", 0, 0, "名字\rx名", {"x名", "", ""}, 0, 3},
+      {"one space over the lead blanks the whole character", 0, 0, GBK("名\r "), {"", "", ""}, 0, 1},
+      {"one byte over the trail blanks the lead", 0, 0, GBK("名\bx"), {" x", "", ""}, 0, 2},
+      {"a character over two halves blanks both partners", 0, 0, GBK("名字\rx名"), {GBK("x名"), "", ""}, 0, 3},
       {"a lead byte without its trail shows as one byte", 0, 0, std::string("\xB0") + "\n", {"\xB0", "", ""}, 1, 0},
   };
   for (const Case& c : cases) {
@@ -64,8 +66,8 @@ TEST(ScreenModel, ResizeKeepsWhatFitsAndMarksEveryRowForARedraw) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"larger", 14, 5, {"ab", "  名x", "", "", ""}},
-      {"narrower", 4, 2, {"ab", "  名"}},
+      {"larger", 14, 5, {"ab", GBK("  名x"), "", "", ""}},
+      {"narrower", 4, 2, {"ab", GBK("  名")}},
       {"a double-byte character cut by the new edge goes", 3, 2, {"ab", ""}},
       {"shorter", 6, 1, {"ab"}},
   };
@@ -73,7 +75,7 @@ TEST(ScreenModel, ResizeKeepsWhatFitsAndMarksEveryRowForARedraw) {
     con::ScreenModel screen(6, 3);
     screen.write("ab");
     screen.move(1, 2);
-    screen.write("名x");
+    screen.write(GBK("名x"));
     screen.move(2, 5);
     screen.clear_dirty();
     screen.set_attr(14);
@@ -117,7 +119,7 @@ TEST(ScreenModel, ResizeAfterAClearKeepsTheClearedCellsAttribute) {
 TEST(ScreenModel, ClearBlanksInTheColourInForceAndHomesTheCursor) {
   con::ScreenModel screen(5, 3);
   screen.move(2, 2);
-  screen.write("名");
+  screen.write(GBK("名"));
   screen.set_attr(12);
   screen.clear_dirty();
   screen.clear();

@@ -9,6 +9,7 @@
 #include "console/virtual_console.h"
 #include "frontend/flow.h"
 #include "frontend/screen_item.h"
+#include "gbk/gbk.h"
 #include "screen_check.h"
 
 namespace screen_check {
@@ -30,30 +31,30 @@ inline int run_until_script_ends() {
 inline std::vector<Item> start_screen_items() {
   std::vector<Item> items = {
       // title: the banner and the five block figures
-      {3, 20, 15, " 云     阶     叠     星     谣"},
-      {5, 18, 11, "■"},
-      {6, 18, 11, "■■"},
-      {7, 18, 11, "■"},
-      {6, 28, 14, "■■"},
-      {7, 28, 14, "■■"},
-      {6, 36, 10, "■■"},
-      {7, 36, 10, "■■"},
-      {5, 45, 13, "■"},
-      {6, 45, 13, "■"},
-      {7, 45, 13, "■"},
-      {8, 45, 13, "■"},
-      {6, 56, 12, "■"},
-      {7, 52, 12, "■■■"},
+      {3, 20, 15, GBK(" 云     阶     叠     星     谣")},
+      {5, 18, 11, GBK("■")},
+      {6, 18, 11, GBK("■■")},
+      {7, 18, 11, GBK("■")},
+      {6, 28, 14, GBK("■■")},
+      {7, 28, 14, GBK("■■")},
+      {6, 36, 10, GBK("■■")},
+      {7, 36, 10, GBK("■■")},
+      {5, 45, 13, GBK("■")},
+      {6, 45, 13, GBK("■")},
+      {7, 45, 13, GBK("■")},
+      {8, 45, 13, GBK("■")},
+      {6, 56, 12, GBK("■")},
+      {7, 52, 12, GBK("■■■")},
       // flower: the credits and the rule under them
-      {9, 64, 14, "制作："},
+      {9, 64, 14, GBK("制作：")},
       {9, 70, 14, frontend::kCredits},
       {10, 64, 15, "____________________"},
       // welcom: the items and the prompt; the cursor waits at column 46
-      {12, 25, 12, "1.开始游戏"},
-      {12, 40, 12, "2.按键说明"},
-      {17, 25, 12, "3.游戏规则"},
-      {17, 40, 12, "4.退出"},
-      {21, 22, 13, "请选择[1] [2] [3] [4]:[   ]"},
+      {12, 25, 12, GBK("1.开始游戏")},
+      {12, 40, 12, GBK("2.按键说明")},
+      {17, 25, 12, GBK("3.游戏规则")},
+      {17, 40, 12, GBK("4.退出")},
+      {21, 22, 13, GBK("请选择[1] [2] [3] [4]:[   ]")},
   };
   // the menu box
   items.push_back({9, 15, 15, std::string(46, '=')});
@@ -70,8 +71,8 @@ inline std::vector<Item> start_screen_items() {
 inline std::vector<Item> start_screen_items(const std::string& answer) {
   std::vector<Item> items = start_screen_items();
   for (Item& item : items)
-    if (item.row == 21) item.text = "请选择[1] [2] [3] [4]:[ ";  // columns 22 to 45
-  const std::string field_end = "  ]";                           // columns 46 to 48
+    if (item.row == 21) item.text = GBK("请选择[1] [2] [3] [4]:[ ");  // columns 22 to 45
+  const std::string field_end = "  ]";                                // columns 46 to 48
   if (answer.size() < field_end.size())
     items.push_back({21, 46 + static_cast<int>(answer.size()), 13, field_end.substr(answer.size())});
   items.push_back({21, 46, 14, answer});
@@ -81,23 +82,23 @@ inline std::vector<Item> start_screen_items(const std::string& answer) {
 // exlation: the key-help page; colours 3 and 4 show as 14.
 inline std::vector<Item> key_help_items() {
   return {
-      {3, 32, 13, "按键说明"},
-      {7, 18, 14, "tip1:玩家可以通过左右方向键来移动方块"},
-      {9, 18, 10, "tip2:通过空格使方块旋转"},
-      {11, 18, 14, "tip3:通过下方向键"},
-      {13, 18, 11, "tip4:通过s键来停止游戏，再按其他键键继续游戏"},
-      {15, 18, 14, "tip5:按ESC退出游戏"},
+      {3, 32, 13, GBK("按键说明")},
+      {7, 18, 14, GBK("tip1:玩家可以通过左右方向键来移动方块")},
+      {9, 18, 10, GBK("tip2:通过空格使方块旋转")},
+      {11, 18, 14, GBK("tip3:通过下方向键")},
+      {13, 18, 11, GBK("tip4:通过s键来停止游戏，再按其他键键继续游戏")},
+      {15, 18, 14, GBK("tip5:按ESC退出游戏")},
   };
 }
 
 // regulation: the rules page.
 inline std::vector<Item> rules_items() {
   return {
-      {3, 34, 13, "游戏规则"},
-      {7, 16, 12, "tip1:不同形状的小方块从屏幕上方落下，玩家通过调整"},
-      {9, 22, 12, "方块的位置和方向，使他们在屏幕底端拼出完整的"},
-      {11, 22, 12, "一条或几条"},
-      {13, 16, 14, "tip2:每消除一行，积分增加100"},
+      {3, 34, 13, GBK("游戏规则")},
+      {7, 16, 12, GBK("tip1:不同形状的小方块从屏幕上方落下，玩家通过调整")},
+      {9, 22, 12, GBK("方块的位置和方向，使他们在屏幕底端拼出完整的")},
+      {11, 22, 12, GBK("一条或几条")},
+      {13, 16, 14, GBK("tip2:每消除一行，积分增加100")},
   };
 }
 

@@ -10,6 +10,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/screen_model.h"
+#include "gbk/gbk.h"
 #include "screen_check.h"
 
 namespace {
@@ -64,20 +65,20 @@ const ReadCase kReadCases[] = {
     {"a sign without digits is taken", keys_of("-x\n"), "dc", "d0 c1:'x'"},
     {"the number stops at a letter", keys_of("2x\n"), "dds", "d1:2 d0 s1:x"},
     {"two numbers on one line", keys_of("3 4\n"), "dd", "d1:3 d1:4"},
-    {"the word stops at a blank", keys_of("名字 y\n"), "scc", "s1:名字 c1:' ' c1:'y'"},
+    {"the word stops at a blank", keys_of(GBK("名字 y\n")), "scc", GBK("s1:名字 c1:' ' c1:'y'")},
     {"the word takes 49 bytes at most", keys_of(kLongWord + "\n"), "ss",
      "s1:" + kLongWord.substr(0, 49) + " s1:" + kLongWord.substr(49)},
     {"%c takes a blank and a line end", keys_of(" \n"), "cc", "c1:' ' c1:'\\n'"},
     {"a read waits for the next line", keys_of("\n7\n"), "cd", "c1:'\\n' d1:7"},
     {"backspace erases a byte", keys_of("13") + std::vector<int>{kBackspace} + keys_of("\n"), "d", "d1:1"},
-    {"backspace erases a double-byte character", keys_of("名") + std::vector<int>{kBackspace} + keys_of("5\n"), "d",
-     "d1:5"},
+    {"backspace erases a double-byte character", keys_of(GBK("名")) + std::vector<int>{kBackspace} + keys_of("5\n"),
+     "d", "d1:5"},
     {"backspace on an empty line does nothing", std::vector<int>{kBackspace, kBackspace} + keys_of("3\n"), "d", "d1:3"},
     {"Esc clears the line", keys_of("99") + std::vector<int>{kEsc} + keys_of("7\n"), "d", "d1:7"},
     {"extended keys are no part of a line",
      keys_of("4") + std::vector<int>{con::extended_prefix(224), 75, con::extended_prefix(0), 59} + keys_of("2\n"), "d",
      "d1:42"},
-    {"a character whose lead byte is the prefix's value", keys_of("唷 \n"), "s", "s1:唷"},
+    {"a character whose lead byte is the prefix's value", keys_of(GBK("唷 \n")), "s", GBK("s1:唷")},
     {"control keys are no part of a line", keys_of("4") + std::vector<int>{1, 9} + keys_of("2\n"), "d", "d1:42"},
     {"Ctrl-D on an empty line ends the input for good", std::vector<int>{kCtrlD} + keys_of("5\n"), "dcs",
      "d-1 c-1 s-1"},
@@ -144,8 +145,8 @@ TEST_F(TypedInput, EditingKeysEraseTheirEcho) {
   };
   const Case cases[] = {
       {"backspace", keys_of("ab") + std::vector<int>{kBackspace} + keys_of("c"), "ac"},
-      {"backspace over a double-byte character", keys_of("x名") + std::vector<int>{kBackspace}, "x"},
-      {"Esc", keys_of("名字ab") + std::vector<int>{kEsc} + keys_of("9"), "9"},
+      {"backspace over a double-byte character", keys_of(GBK("x名")) + std::vector<int>{kBackspace}, "x"},
+      {"Esc", keys_of(GBK("名字ab")) + std::vector<int>{kEsc} + keys_of("9"), "9"},
       {"extended keys",
        std::vector<int>{con::extended_prefix(224), 72} + keys_of("1") + std::vector<int>{con::extended_prefix(224), 80},
        "1"},

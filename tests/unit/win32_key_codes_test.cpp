@@ -8,6 +8,7 @@
 
 #include "console/backend.h"
 #include "console/win32/key_codes.h"
+#include "gbk/gbk.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(Win32KeyCodes, KeyPressesGiveTheRuntimesCodes) {
       {"Backspace", 0x08, "\b", {8}},
       {"Esc", 0x1B, "\x1b", {27}},
       {"space bar", 0x20, " ", {' '}},
-      {"a Chinese character gives its two GBK bytes", 0xE5, "云", {0xD4, 0xC6}},
+      {"a Chinese character gives its two GBK bytes", 0xE5, GBK("云"), {0xD4, 0xC6}},
       {"left arrow", 0x25, "", {con::extended_prefix(224), 75}},
       {"right arrow", 0x27, "", {con::extended_prefix(224), 77}},
       {"up arrow", 0x26, "", {con::extended_prefix(224), 72}},

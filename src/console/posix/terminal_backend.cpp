@@ -31,6 +31,7 @@
 #include "console/posix/write_all.h"
 #include "console/screen_model.h"
 #include "console/width_probe.h"
+#include "gbk/gbk.h"
 
 namespace con {
 
@@ -77,7 +78,7 @@ std::string probe_ambiguous_width(int out_fd, int key_fd, GbkText& gbk) {
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   tcsetattr(key_fd, TCSANOW, &quiet);
-  write_fd(out_fd, std::string(kProbePlace) + gbk.to_locale("■") + kCursorPositionQuery);
+  write_fd(out_fd, std::string(kProbePlace) + gbk.to_locale(GBK("■")) + kCursorPositionQuery);
   std::string answer;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
   while (!answer_complete(answer)) {

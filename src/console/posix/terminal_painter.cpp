@@ -9,6 +9,7 @@
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
+#include "gbk/gbk.h"
 
 namespace con {
 
@@ -18,7 +19,7 @@ namespace {
 // than skipped: a cursor motion costs about as much.
 constexpr int kGapRewritten = 3;
 // Shown over the last visible row while the terminal is smaller than the screen.
-const char kSizeNotice[] = "窗口太小，需要 %d x %d";
+const char* const kSizeNotice = GBK("窗口太小，需要 %d x %d");
 constexpr std::uint16_t kNoticeAttr = 0x0E;
 constexpr std::uint16_t kBlankAttr = 0x07;  // light grey on black
 constexpr wchar_t kUnknownGlyph = 0xFFFF;   // what a cell shows is not known
