@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
+# luit comes with x11-utils: the standalone luit package would remove x11-utils and chromium.
 sh tools/ensure-packages.sh cmake g++ clang make pkg-config libncurses-dev libgtest-dev libbenchmark-dev \
-  tmux python3 locales luit xfonts-encodings strace mingw-w64 wine wine64 wine32:i386
+  tmux python3 locales x11-utils xfonts-encodings strace mingw-w64 wine wine64 wine32:i386
 sh tools/ensure-locales.sh
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build-test -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DYUNJIE_SANITIZE=ON \
