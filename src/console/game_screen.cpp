@@ -62,7 +62,7 @@ void inter_face() {
   gotoxy(25, kPanelCol);
   print(GBK("最高纪录:%d"), game::max);
   gotoxy(26, kPanelCol);
-  print(GBK("名字:%s"), records::shown_name().c_str());
+  print(GBK("名字:%s"), records::shown_name(game::name).c_str());
   gotoxy(23, kPanelCol);
   print(GBK("分数:%d"), game::grade);
 

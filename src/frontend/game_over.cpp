@@ -2,6 +2,7 @@
 // takes a new record holder's name and stores the record, then asks whether
 // to play again.
 #include <cstdint>
+#include <cstdio>
 
 #include "console/console.h"
 #include "core/game.h"
@@ -15,20 +16,47 @@ namespace {
 
 bool is_answer(char n) { return n == 'n' || n == 'N' || n == 'y' || n == 'Y'; }
 
-// max - grade as the 32-bit score type counts it.
-std::int32_t short_of_record() {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(game::max) - static_cast<std::uint32_t>(game::grade));
+const char* const kRecordText = GBK("恭喜您打破记录，目前最高纪录为：%d");
+const char* const kEqualText = GBK("与纪录持平，请突破你的极限！");
+const char* const kBelowText = GBK("请继续努力，你与最高记录只差：%d");
+
+// best - grade as the 32-bit score type counts it.
+std::int32_t short_of(std::int32_t best) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(best) - static_cast<std::uint32_t>(game::grade));
+}
+
+// What row 12 says of a score that does not beat the record `best`.
+void show_not_beating(std::int32_t best) {
+  if (game::grade == best)
+    con::print("%s", kEqualText);
+  else
+    con::print(kBelowText, short_of(best));
+}
+
+// Another game stored a record as high or higher while this one ran, and
+// this one's was not stored: row 12 says so as if that record had been
+// loaded, blanking what is left of the congratulation.
+void show_beaten_meanwhile(std::int32_t best) {
+  const int congratulated = std::snprintf(nullptr, 0, kRecordText, game::grade);
+  const int said = game::grade == best ? std::snprintf(nullptr, 0, "%s", kEqualText)
+                                       : std::snprintf(nullptr, 0, kBelowText, short_of(best));
+  con::gotoxy(12, 12);
+  show_not_beating(best);
+  if (congratulated > said) con::print("%*s", congratulated - said, "");
 }
 
 // A new record: its holder types a name, and the record is stored at once.
 void take_record() {
-  con::print(GBK("恭喜您打破记录，目前最高纪录为：%d"), game::grade);
+  con::print(kRecordText, game::grade);
   con::gotoxy(11, 12);
   con::print("%s", GBK("请输入你的名字："));
   // At the end of input no word comes: name keeps its former content and the
   // record is stored with it.
   con::scan_word(game::name, 49);
-  if (!records::write_file()) {
+  const records::StoreResult result = records::write_file(game::grade, game::name);
+  if (result.outcome == records::Outcome::beaten) {
+    show_beaten_meanwhile(result.best);
+  } else if (result.outcome == records::Outcome::failed) {
     con::gotoxy(20, 12);
     con::print("%s", GBK("记录保存失败！"));  // in colour 7, which stays in force for the rest of the screen
   }
@@ -42,10 +70,8 @@ Next finish_game() {
   con::gotoxy(12, 12);
   if (game::grade > game::max)
     take_record();
-  else if (game::grade == game::max)
-    con::print("%s", GBK("与纪录持平，请突破你的极限！"));
   else
-    con::print(GBK("请继续努力，你与最高记录只差：%d"), short_of_record());
+    show_not_beating(game::max);
 
   con::color(12);
   con::gotoxy(10, 12);

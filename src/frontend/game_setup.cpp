@@ -22,7 +22,7 @@ Next play_game() {
   con::set_size(60, 30);
   con::hidden_cursor();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  records::read_file();
+  records::read_file(game::max, game::name);
   game::grade = 0;
   con::inter_face();
   game::init_dia();

@@ -2,23 +2,29 @@
 // The record files: the best score and its holder's name, in two small files
 // in the working directory.
 //
-// game::name holds the name file's 50 bytes exactly as read, so when that file
-// has no zero byte game::name has none either: never print it as a C string or
-// read it beyond its 50 bytes. Show it through shown_name().
+// A name field holds the name file's 50 bytes exactly as read, so when that
+// file has no zero byte the field has none either: never print it as a C
+// string or read it beyond its 50 bytes. Show it through shown_name().
 
+#include <cstdint>
 #include <string>
+
+#include "records/record_bytes.h"
+#include "records/record_store.h"
 
 namespace records {
 
-// read_file: loads game::max and game::name, creating a missing file first.
-void read_file();
-// write_file: stores game::grade as the best score and game::name; false when
-// the record could not be stored.
-bool write_file();
+// read_file: loads the best score into `max` and its holder into `name`,
+// creating a missing file first from the values given.
+void read_file(std::int32_t& max, char (&name)[kNameBytes]);
 
-// game::name as it may be shown: never more than its 50 bytes, with control
+// write_file: stores `grade` as the best score and `name` as its holder's,
+// both or neither, unless the files hold as high a score by now.
+StoreResult write_file(std::int32_t grade, const char (&name)[kNameBytes]);
+
+// A name field as it may be shown: never more than its 50 bytes, with control
 // bytes and bytes that are no valid GBK replaced by "?", so a name file cannot
 // send anything raw to the terminal.
-std::string shown_name();
+std::string shown_name(const char (&name)[kNameBytes]);
 
 }  // namespace records

@@ -2,7 +2,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/game.h"
 #include "records/records.h"
 
 namespace records {
@@ -19,18 +18,18 @@ bool is_gbk_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && b
 
 }  // namespace
 
-std::string shown_name() {
+std::string shown_name(const char (&name)[kNameBytes]) {
   // A name file without a zero byte fills all 50 bytes: the name ends there.
-  const void* zero = std::memchr(game::name, 0, sizeof game::name);
+  const void* zero = std::memchr(name, 0, kNameBytes);
   const std::size_t length =
-      zero == nullptr ? sizeof game::name : static_cast<std::size_t>(static_cast<const char*>(zero) - game::name);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(game::name);
+      zero == nullptr ? kNameBytes : static_cast<std::size_t>(static_cast<const char*>(zero) - name);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   std::string shown;
   for (std::size_t i = 0; i < length; ++i) {
     if (is_printable_ascii(bytes[i])) {
       shown += static_cast<char>(bytes[i]);
     } else if (is_gbk_lead(bytes[i]) && i + 1 < length && is_gbk_trail(bytes[i + 1])) {
-      shown.append(game::name + i, 2);
+      shown.append(name + i, 2);
       ++i;
     } else {
       shown += kStandIn;  // a control byte, or a byte that starts no GBK character

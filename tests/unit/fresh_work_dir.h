@@ -14,16 +14,20 @@
 #include <random>
 #include <string>
 
-#include "console/platform.h"
 #include "core/game.h"
 #include "gbk/gbk.h"
+#include "records/files.h"
 
 namespace fresh_work_dir {
 
 inline constexpr const char* kScoreFile = GBK("云阶叠星谣记录.txt");
 inline constexpr const char* kNameFile = GBK("云阶叠星谣记录名字.txt");
 
-inline std::filesystem::path native(const char* gbk_name) { return con::native_file_name(gbk_name); }
+// The path of a record file as the tests' own file functions take it: the
+// file system's form of the name, which is UTF-8 on Windows.
+inline std::filesystem::path native(const char* gbk_name) {
+  return std::filesystem::u8path(records::native_file_name(gbk_name));
+}
 
 // The file's bytes, or nothing when it does not exist.
 inline std::optional<std::string> file_bytes(const char* gbk_name) {

@@ -103,7 +103,7 @@ class GameOver : public FreshWorkDir {
   // A new record of 100 that cannot be stored: the screen goes on as ever and
   // says so in one line of its own.
   void expect_failure_reported() {
-    records::read_file();
+    records::read_file(game::max, game::name);
     EXPECT_EQ(game::max, 0);
     game::grade = 100;
     EXPECT_EQ(run({"Li\n", "n\n", "x"}), Next::end);
@@ -208,7 +208,7 @@ TEST_F(GameOver, TypedInputDrawsTheScreenAndEndsIt) {
     start_case();
     game::max = flow.max;
     set_name(field(flow.name_before));
-    records::read_file();  // the record files as this game's set-up left them
+    records::read_file(game::max, game::name);  // the record files as this game's set-up left them
     game::grade = flow.grade;
     if (!flow.menu.empty()) {
       console->type(flow.menu);
@@ -241,7 +241,7 @@ TEST_F(GameOver, TypedInputDrawsTheScreenAndEndsIt) {
     EXPECT_EQ(file_bytes(kScoreFile), score_file_after);
     EXPECT_EQ(file_bytes(kNameFile), name_file_after);
     EXPECT_EQ(game::max, flow.max) << "storing a record leaves max for the next set-up to load";
-    records::read_file();
+    records::read_file(game::max, game::name);
     EXPECT_EQ(game::max, flow.stored ? flow.grade : flow.max);
   }
 }
@@ -254,7 +254,7 @@ TEST_F(GameOver, UnwritableDirectoryIsReported) {
 TEST_F(GameOver, UnopenableScoreFileIsReported) {
   block_score_file();
   expect_failure_reported();
-  EXPECT_EQ(file_bytes(kNameFile), field("Li")) << "the name file that opens is still written";
+  EXPECT_EQ(file_bytes(kNameFile), field("")) << "the pair is written whole or not at all";
 }
 
 }  // namespace

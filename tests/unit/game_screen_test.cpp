@@ -58,7 +58,7 @@ TEST_F(CoreTest, GameScreenItemByItem) {
         {19, 42, 15, GBK("退出: ESC")},
         {21, 42, 15, GBK("重新开始:R")},
         {25, 42, 15, c.best_line},
-        {26, 42, 15, c.name_line.empty() ? GBK("名字:") + records::shown_name() : c.name_line},
+        {26, 42, 15, c.name_line.empty() ? GBK("名字:") + records::shown_name(game::name) : c.name_line},
         {23, 42, 15, GBK("分数:0")},
         {29, 0, 14, GBK("～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(")},
     };

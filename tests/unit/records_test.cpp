@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
 #include "core/game.h"
 #include "fresh_work_dir.h"
 #include "gbk/gbk.h"
+#include "records/files.h"
 
 namespace {
 
@@ -39,17 +39,17 @@ TEST_F(RecordFiles, ScoreFileLoadsAndKeepsItsBytes) {
        hex("2C 1A 00 00 00")},
       {"empty: max unchanged", "", 777, 777, "", 2600, hex("28 0D 0A 00 00")},
       {"one byte: the low byte only", hex("05"), 0x11223344, 0x11223305, hex("05"), 100, hex("64 00 00 00")},
-      {"three bytes: the three low bytes", hex("AA BB CC"), 0x11223344, 0x11CCBBAA, hex("AA BB CC"), 100,
-       hex("64 00 00 00")},
+      {"three bytes: the three low bytes", hex("AA BB CC"), 0x11223344, 0x11CCBBAA, hex("AA BB CC"), 0x7FFFFFFF,
+       hex("FF FF FF 7F")},
       {"0D 0A is one byte 0A", hex("28 0D 0A 00 00"), 0, 2600, hex("28 0D 0A 00 00"), 2900, hex("54 0B 00 00 00")},
-      {"lone 0D is data", hex("48 0D 00 00"), 0, 3400, hex("48 0D 00 00"), 2600, hex("28 0D 0A 00 00")},
-      {"0D before 0D 0A", hex("0D 0D 0A 00 00"), 0, 0x0A0D, hex("0D 0D 0A 00 00"), 300, hex("2C 01 00 00 00")},
-      {"0D as the last byte", hex("01 0D"), 0, 0x0D01, hex("01 0D"), 300, hex("2C 01 00 00")},
-      {"1A does not end the file", hex("2C 1A 00 00"), 0, 6700, hex("2C 1A 00 00"), 3400, hex("48 0D 00 00")},
+      {"lone 0D is data", hex("48 0D 00 00"), 0, 3400, hex("48 0D 00 00"), 6700, hex("2C 1A 00 00")},
+      {"0D before 0D 0A", hex("0D 0D 0A 00 00"), 0, 0x0A0D, hex("0D 0D 0A 00 00"), 3000, hex("B8 0B 00 00 00")},
+      {"0D as the last byte", hex("01 0D"), 0, 0x0D01, hex("01 0D"), 0x1000, hex("00 10 00 00")},
+      {"1A does not end the file", hex("2C 1A 00 00"), 0, 6700, hex("2C 1A 00 00"), 0x10A00, hex("00 0D 0A 01 00")},
       {"0D 0A as the fourth byte", hex("00 00 00 0D 0A"), 0, 0x0A000000, hex("00 00 00 0D 0A"), 0x0A0A0A0A,
        hex("0D 0A 0D 0A 0D 0A 0D 0A")},
-      {"longer file: the rest stays", hex("10 27 00 00 FF EE DD"), 0, 10000, hex("10 27 00 00 FF EE DD"), 100,
-       hex("64 00 00 00 FF EE DD")},
+      {"longer file: the rest stays", hex("10 27 00 00 FF EE DD"), 0, 10000, hex("10 27 00 00 FF EE DD"), 20000,
+       hex("20 4E 00 00 FF EE DD")},
       {"negative", hex("FF FF FF FF"), 0, -1, hex("FF FF FF FF"), 2600, hex("28 0D 0A 00 00")},
   };
   for (const ScoreCase& c : cases) {
@@ -57,14 +57,14 @@ TEST_F(RecordFiles, ScoreFileLoadsAndKeepsItsBytes) {
     std::filesystem::remove(native(kScoreFile));
     if (c.file) put_file(kScoreFile, *c.file);
     game::max = c.max_before;
-    records::read_file();
+    records::read_file(game::max, game::name);
     EXPECT_EQ(game::max, c.loaded);
     EXPECT_EQ(file_bytes(kScoreFile), c.after_read);
     game::grade = c.grade;
-    EXPECT_TRUE(records::write_file());
+    EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::stored);
     EXPECT_EQ(file_bytes(kScoreFile), c.after_write);
     EXPECT_EQ(game::max, c.loaded) << "write_file leaves max alone";
-    records::read_file();
+    records::read_file(game::max, game::name);
     EXPECT_EQ(game::max, c.grade) << "the stored record reads back";
   }
 }
@@ -96,42 +96,46 @@ TEST_F(RecordFiles, NameFileLoadsAndKeepsItsBytes) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(native(kNameFile));
+    std::filesystem::remove(native(kScoreFile));
+    game::max = 0;
     if (c.file) put_file(kNameFile, *c.file);
     set_name(c.name_before);
-    records::read_file();
+    records::read_file(game::max, game::name);
     EXPECT_EQ(name_field(), c.loaded);
     EXPECT_EQ(file_bytes(kNameFile), c.file ? *c.file : c.name_before);
     if (!c.typed.empty()) std::memcpy(game::name, c.typed.c_str(), c.typed.size() + 1);
-    EXPECT_TRUE(records::write_file());
+    game::grade = 100;  // beats the record of 0 that read_file created
+    EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::stored);
     EXPECT_EQ(file_bytes(kNameFile), c.after_write);
   }
 }
 
 TEST_F(RecordFiles, RemovedFilesAreCreatedAgainFromMemory) {
-  records::read_file();
+  records::read_file(game::max, game::name);
   game::max = 2600;
   set_name(field("Li"));
   std::filesystem::remove(native(kScoreFile));
   std::filesystem::remove(native(kNameFile));
-  records::read_file();
+  records::read_file(game::max, game::name);
   EXPECT_EQ(file_bytes(kScoreFile), hex("28 0D 0A 00 00"));
   EXPECT_EQ(file_bytes(kNameFile), field("Li"));
   EXPECT_EQ(game::max, 2600);
   EXPECT_EQ(name_field(), field("Li"));
 }
 
-#ifndef _WIN32
-TEST_F(RecordFiles, FileNamesAreInTheLocalesEncoding) {
-  records::read_file();  // the tests run in the "C" locale, whose file names are UTF-8
-  EXPECT_TRUE(std::filesystem::exists(u8"云阶叠星谣记录.txt"));
-  EXPECT_TRUE(std::filesystem::exists(u8"云阶叠星谣记录名字.txt"));
-  EXPECT_EQ(con::native_file_name("\x81\x20"), "\x81\x20") << "a name that does not convert keeps its bytes";
+// On POSIX the tests run in the "C" locale, whose file names are UTF-8; on
+// Windows the names are the same whatever the ANSI code page (the tests run
+// under Wine in its default, non-Chinese one).
+TEST_F(RecordFiles, FileNamesAreTheChineseNames) {
+  records::read_file(game::max, game::name);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(u8"云阶叠星谣记录.txt")));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(u8"云阶叠星谣记录名字.txt")));
+  EXPECT_EQ(records::native_file_name("\x81\x20"), "\x81\x20") << "a name that does not convert keeps its bytes";
 }
-#endif
 
 TEST_F(RecordFiles, WriteFileCreatesNoMissingFile) {
   game::grade = 2600;
-  EXPECT_FALSE(records::write_file());
+  EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::failed);
   EXPECT_EQ(file_bytes(kScoreFile), std::nullopt);
   EXPECT_EQ(file_bytes(kNameFile), std::nullopt);
 }
@@ -143,24 +147,24 @@ TEST_F(RecordFiles, UnopenableFileCountsAsNoRecord) {
   std::filesystem::create_directory(native(kScoreFile));
   game::max = 2600;
   set_name(field("Li"));
-  records::read_file();
+  records::read_file(game::max, game::name);
   EXPECT_EQ(game::max, 0);
   EXPECT_EQ(name_field(), field(""));
   EXPECT_EQ(file_bytes(kNameFile), field("Wang"));
   game::grade = 100;
   set_name(field("Zhao"));
-  EXPECT_FALSE(records::write_file());
-  EXPECT_EQ(file_bytes(kNameFile), field("Zhao")) << "the file that opens is still written";
+  EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::failed);
+  EXPECT_EQ(file_bytes(kNameFile), field("Wang")) << "the pair is written whole or not at all";
 }
 
 TEST_F(RecordFiles, UnwritableDirectoryCountsAsNoRecord) {
   if (!make_unwritable()) GTEST_SKIP() << "the directory stays writable for this user";
   game::max = 2600;
   set_name(field("Li"));
-  records::read_file();
+  records::read_file(game::max, game::name);
   EXPECT_EQ(game::max, 0);
   EXPECT_EQ(name_field(), field(""));
-  EXPECT_FALSE(records::write_file());
+  EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::failed);
 }
 
 struct ShownCase {
@@ -195,7 +199,7 @@ TEST(ShownName, IsBoundedAndSafe) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(c.field.size(), 50u);
     set_name(c.field);
-    EXPECT_EQ(records::shown_name(), c.shown);
+    EXPECT_EQ(records::shown_name(game::name), c.shown);
   }
 }
 

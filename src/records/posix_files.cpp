@@ -1,0 +1,193 @@
+// The record files' file system on POSIX: file names in the locale's
+// encoding, regular files only, opened without waiting, data and directory
+// entries pushed to the disk, and flock(2) on the working directory as the
+// lock of the record pair.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "records/files.h"
+
+namespace records {
+
+namespace {
+
+constexpr int kLockTries = 300;          // with kLockPause between them: about 3 s for another game's store
+constexpr long kLockPauseNs = 10000000;  // 10 ms
+constexpr int kMostLinks = 40;           // as the kernel follows them
+
+// The encoding that file names take here. A locale whose codeset is plain
+// ASCII (the "C" locale) gets UTF-8, as the terminal shows UTF-8 there too.
+std::string name_encoding() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || *codeset == '\0' || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
+      std::strcmp(codeset, "ASCII") == 0 || std::strcmp(codeset, "US-ASCII") == 0)
+    return "UTF-8";
+  return codeset;
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// The directory part of a path, "." for a bare name.
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class PosixNewFile : public NewFile {
+ public:
+  explicit PosixNewFile(int fd) : fd_(fd) {}
+  ~PosixNewFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool write(const std::string& bytes) override { return write_all(fd_, bytes); }
+  bool flush() override { return ::fsync(fd_) == 0; }
+  bool close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class DirectoryLock : public Lock {
+ public:
+  explicit DirectoryLock(int fd) : fd_(fd) {}
+  ~DirectoryLock() override { ::close(fd_); }  // which lets the lock go
+
+ private:
+  int fd_;
+};
+
+class PosixFiles : public FileSystem {
+ public:
+  std::string target(const std::string& path) override {
+    std::string current = path;
+    for (int hops = 0; hops < kMostLinks; ++hops) {
+      struct stat status;
+      if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+      std::vector<char> link(static_cast<std::size_t>(status.st_size) + 256);
+      const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+      if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return current;
+      std::string next(link.data(), static_cast<std::size_t>(length));
+      // A relative link is relative to the directory that holds it.
+      if (next.empty() || next[0] != '/') next = directory_of(current) + "/" + next;
+      current = next;
+    }
+    return current;  // a loop of links: opening it fails later
+  }
+
+  Found read(const std::string& path, std::string& bytes) override {
+    // Looked at before it is opened: opening a device can itself do something.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? Found::missing : Found::unusable;
+    if (!S_ISREG(status.st_mode)) return Found::unusable;
+    // Opened for writing too, as a file this program cannot write is not its record.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Found::missing : Found::unusable;
+    Found found = Found::unusable;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      bytes.clear();
+      char buffer[4096];
+      ssize_t got;
+      while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+      if (got == 0) found = Found::file;
+    }
+    ::close(fd);
+    return found;
+  }
+
+  std::unique_ptr<NewFile> create(const std::string& path, const std::string& like) override {
+    struct stat status;
+    const bool copy_mode = !like.empty() && ::stat(like.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    // Whatever stood at the name goes, so that the file is our own new one
+    // and no link or FIFO planted there is followed.
+    if (!remove(path)) return nullptr;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (copy_mode) ::fchmod(fd, status.st_mode & 07777);
+    return std::make_unique<PosixNewFile>(fd);
+  }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+  Found probe(const std::string& path) override {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0) return Found::file;
+    return errno == ENOENT ? Found::missing : Found::unusable;
+  }
+
+  bool flush_dir(const std::string& path) override {
+    const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems take no fsync of a directory: their entries need none.
+    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return flushed;
+  }
+
+  std::unique_ptr<Lock> lock(const std::string& path) override {
+    // The directory, not a record file: a store renames new files over those.
+    const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    for (int tries = 0; tries < kLockTries; ++tries) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<DirectoryLock>(fd);
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      const timespec pause = {0, kLockPauseNs};
+      ::nanosleep(&pause, nullptr);
+    }
+    ::close(fd);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+FileSystem& platform_files() {
+  static PosixFiles files;
+  return files;
+}
+
+std::string native_file_name(const std::string& gbk_name) {
+  iconv_t converter = iconv_open(name_encoding().c_str(), "GBK");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return gbk_name;
+  std::string input = gbk_name;
+  std::string output(input.size() * 4 + 16, '\0');  // every GBK character fits in 4 bytes of any encoding
+  char* in = input.data();
+  std::size_t in_left = input.size();
+  char* out = output.data();
+  std::size_t out_left = output.size();
+  const bool converted = iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+                         iconv(converter, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  if (!converted) return gbk_name;  // a name that does not convert keeps its GBK bytes
+  output.resize(output.size() - out_left);
+  return output;
+}
+
+}  // namespace records

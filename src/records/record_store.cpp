@@ -1,0 +1,145 @@
+#include "records/record_store.h"
+
+#include <cstring>
+#include <memory>
+
+namespace records {
+
+namespace {
+
+// The files of our own beside the record files.
+constexpr char kNewSuffix[] = ".new";       // a store's new content, complete once the marker stands
+constexpr char kCreatedSuffix[] = ".tmp";   // a missing file being created
+constexpr char kMarkerSuffix[] = ".ready";  // beside the score file: the new pair is complete
+
+std::string marker(const RecordPaths& paths) { return paths.score + kMarkerSuffix; }
+
+// Writes `bytes` into a new file at `path`, pushed to the disk and closed,
+// with the permissions of `like`; removes what it wrote when a step fails.
+bool write_new(FileSystem& files, const std::string& path, const std::string& bytes, const std::string& like) {
+  std::unique_ptr<NewFile> file = files.create(path, like);
+  if (file == nullptr) return false;
+  bool written = file->write(bytes) && file->flush();
+  written = file->close() && written;
+  written = written && files.flush_dir(path);
+  if (!written) files.remove(path);
+  return written;
+}
+
+// Creates a missing record file at its target holding `bytes`; how it stands
+// afterwards.
+Found create_missing(FileSystem& files, const std::string& path, const std::string& bytes) {
+  const std::string target = files.target(path);
+  const std::string created = target + kCreatedSuffix;
+  if (!write_new(files, created, bytes, target)) return Found::unusable;
+  if (!files.rename(created, target)) {
+    files.remove(created);
+    return Found::unusable;
+  }
+  files.flush_dir(target);
+  return Found::file;
+}
+
+// Removes the new files and the marker of a store that gave up before its
+// renames; a marker that cannot be removed brings the complete pair in later.
+void abandon(FileSystem& files, const RecordPaths& paths, const std::string& new_score, const std::string& new_name) {
+  if (files.remove(marker(paths))) files.flush_dir(marker(paths));
+  files.remove(new_score);
+  files.remove(new_name);
+}
+
+// Brings a marked pair in: renames the new files still there over the
+// record files, then removes the marker; false when something is left.
+bool bring_in(FileSystem& files, const RecordPaths& paths) {
+  for (const std::string& target : {files.target(paths.score), files.target(paths.name)}) {
+    const std::string fresh = target + kNewSuffix;
+    const Found found = files.probe(fresh);
+    if (found == Found::unusable || (found == Found::file && !files.rename(fresh, target))) return false;
+    if (!files.flush_dir(target)) return false;
+  }
+  return files.remove(marker(paths)) && files.flush_dir(marker(paths));
+}
+
+}  // namespace
+
+bool finish_interrupted(FileSystem& files, const RecordPaths& paths) {
+  const std::string score = files.target(paths.score);
+  const std::string name = files.target(paths.name);
+  const bool created_cleared = files.remove(score + kCreatedSuffix) && files.remove(name + kCreatedSuffix);
+  switch (files.probe(marker(paths))) {
+    case Found::missing:  // what new files there are were never complete
+      return files.remove(score + kNewSuffix) && files.remove(name + kNewSuffix) && created_cleared;
+    case Found::file:  // both new files were complete; those still there are yet to be renamed
+      return bring_in(files, paths) && created_cleared;
+    case Found::unusable:
+      break;
+  }
+  return false;
+}
+
+void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (&name)[kNameBytes]) {
+  // Without the lock the files are read as they stand, with nothing mended.
+  const std::unique_ptr<Lock> lock = files.lock(paths.score);
+  if (lock != nullptr) finish_interrupted(files, paths);
+
+  std::string score_file;
+  std::string name_file;
+  Found score = files.read(paths.score, score_file);
+  Found name_found = files.read(paths.name, name_file);
+  if (score == Found::missing) {
+    score_file = translated(score_bytes(max));
+    score = create_missing(files, paths.score, score_file);
+  }
+  if (name_found == Found::missing) {
+    name_file = std::string(name, kNameBytes);  // never holds 0x0A: a name is one word
+    name_found = create_missing(files, paths.name, translated(name_file));
+    name_file = translated(name_file);
+  }
+
+  if (score == Found::file && name_found == Found::file) {
+    max = score_over(score_file, max);
+    unsigned char field[kNameBytes];
+    const std::size_t got = read_translated(name_file, field, kNameBytes);
+    std::memcpy(name, field, got);
+  } else {  // an incomplete record counts as none
+    max = 0;
+    std::memset(name, 0, kNameBytes);
+  }
+}
+
+StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grade, const char (&name)[kNameBytes]) {
+  const std::unique_ptr<Lock> lock = files.lock(paths.score);
+  if (lock == nullptr || !finish_interrupted(files, paths)) return {Outcome::failed, grade};
+
+  // A missing file is not created here: it is the game set-up's to create.
+  std::string score_file;
+  std::string name_file;
+  if (files.read(paths.score, score_file) != Found::file || files.read(paths.name, name_file) != Found::file)
+    return {Outcome::failed, grade};
+  // Another game may have stored a record since this one loaded it.
+  const std::int32_t best = score_over(score_file, 0);
+  if (grade <= best) return {Outcome::beaten, best};
+
+  const std::string score_target = files.target(paths.score);
+  const std::string name_target = files.target(paths.name);
+  const std::string new_score = score_target + kNewSuffix;
+  const std::string new_name = name_target + kNewSuffix;
+  if (!write_new(files, new_score, written_over(score_file, translated(score_bytes(grade))), score_target) ||
+      !write_new(files, new_name, written_over(name_file, translated(std::string(name, kNameBytes))), name_target) ||
+      !write_new(files, marker(paths), "", "")) {
+    abandon(files, paths, new_score, new_name);
+    return {Outcome::failed, grade};
+  }
+  // The new pair is complete and marked: bring it in.
+  if (!files.rename(new_score, score_target)) {
+    abandon(files, paths, new_score, new_name);
+    return {Outcome::failed, grade};
+  }
+  // The score is in: from here on the pair can only be finished, now (with
+  // one more try) or by the next start.
+  if (!bring_in(files, paths) && !bring_in(files, paths) && files.probe(new_name) != Found::missing)
+    return {Outcome::failed, grade};
+  return {Outcome::stored, grade};
+}
+
+}  // namespace records

@@ -1,0 +1,52 @@
+#pragma once
+// The record pair on a file system: loading it, storing a new record all or
+// nothing, and finishing a store that a crash interrupted.
+//
+// A store never writes into the record files. It writes both new contents to
+// files of their own beside them (".new"), pushes them to the disk, and then
+// creates a marker (".ready"): from then on the new pair is complete and is
+// renamed over the old files, by this store or, after a crash, by the next
+// one to take the lock. Before the marker stands, a crash leaves the old pair
+// and the next start removes what was half written. The lock is held across
+// the whole compare and write, so two games never mix their records.
+
+#include <cstdint>
+#include <string>
+
+#include "records/files.h"
+#include "records/record_bytes.h"
+
+namespace records {
+
+// The two record files, in the file system's own form.
+struct RecordPaths {
+  std::string score;  // the best score
+  std::string name;   // its holder's name
+};
+
+// What became of a new record handed to store().
+enum class Outcome {
+  stored,  // the new pair is in the files
+  beaten,  // the record stored now is as high or higher: nothing was written
+  failed,  // nothing could be written, or not all of it: the old pair stands
+};
+
+struct StoreResult {
+  Outcome outcome;
+  std::int32_t best;  // the best score that the files hold afterwards (for beaten)
+};
+
+// Loads the best score and the name as read_file does, creating a missing
+// file from the values given; both become 0 and empty when either file is
+// unusable.
+void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (&name)[kNameBytes]);
+
+// Stores `grade` and `name` when `grade` beats the best score stored now.
+StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grade, const char (&name)[kNameBytes]);
+
+// Finishes a store that a crash interrupted, or clears away what it left
+// half written; false when something of it is still left. The caller holds
+// the lock.
+bool finish_interrupted(FileSystem& files, const RecordPaths& paths);
+
+}  // namespace records
