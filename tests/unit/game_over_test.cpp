@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,7 @@ class GameOver : public FreshWorkDir {
     std::size_t next_line = 0;
     console->on_wait = [&] {
       if (console->keys_left() != 0) return;
+      if (meanwhile) std::exchange(meanwhile, nullptr)();
       row_18_at_waits.push_back(con::screen().text(18, 12, 21));
       if (next_line < lines.size()) console->type(lines[next_line++]);
     };
@@ -118,6 +120,7 @@ class GameOver : public FreshWorkDir {
 
   std::unique_ptr<con::VirtualConsole> console;
   std::vector<std::string> row_18_at_waits;
+  std::function<void()> meanwhile;  // done once, at the first wait
 };
 
 struct Flow {
@@ -255,6 +258,42 @@ TEST_F(GameOver, UnopenableScoreFileIsReported) {
   block_score_file();
   expect_failure_reported();
   EXPECT_EQ(file_bytes(kNameFile), field("")) << "the pair is written whole or not at all";
+}
+
+}  // namespace
+
+namespace {
+
+struct StoredMeanwhile {
+  const char* what;
+  std::int32_t other;  // the record another game stores while this one's holder types a name
+  std::string row_12;  // what row 12 then says of this game's 100
+};
+
+// Another game in the same directory stores its record while this one waits
+// for its holder's name: that record stands, and this game is shown as not
+// beating it, as if that record had been loaded at its set-up.
+TEST_F(GameOver, ARecordStoredMeanwhileStands) {
+  const std::vector<StoredMeanwhile> cases = {
+      {"higher", 300, kBelow + "200"},
+      {"equal", 100, kEqual},
+  };
+  for (const StoredMeanwhile& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_case();
+    records::read_file(game::max, game::name);
+    game::grade = 100;
+    const char other_name[50] = "Zhao";
+    meanwhile = [&] { EXPECT_EQ(records::write_file(c.other, other_name).outcome, records::Outcome::stored); };
+    EXPECT_EQ(run({"Li\n", "n\n", "x"}), Next::end);
+    screen_check::expect_screen(con::screen(), drawn_after_name({{11, 12, 7, kNamePrompt},
+                                                                 {11, 28, 7, "Li"},
+                                                                 {12, 12, 7, c.row_12},
+                                                                 {16, 35, 7, "n"},
+                                                                 {18, 12, 7, kExitOverError}}));
+    EXPECT_EQ(file_bytes(kScoreFile), score_file(c.other));
+    EXPECT_EQ(file_bytes(kNameFile), field("Zhao"));
+  }
 }
 
 }  // namespace
