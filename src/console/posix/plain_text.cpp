@@ -1,0 +1,48 @@
+// Plain text on POSIX: the locale decides the language and the encoding, as
+// it does for the terminal (an ASCII-only locale gets UTF-8 here too).
+
+#include "console/plain_text.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "console/posix/gbk_text.h"
+
+namespace con {
+
+namespace {
+
+bool is_ascii_codeset(const char* codeset) {
+  return std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0 ||
+         std::strcmp(codeset, "US-ASCII") == 0;
+}
+
+// The locale's encoding, after taking the user's locale once.
+std::string output_codeset() {
+  static const std::string codeset = [] {
+    std::setlocale(LC_ALL, "");
+    const char* name = nl_langinfo(CODESET);
+    return std::string(name == nullptr || *name == '\0' || is_ascii_codeset(name) ? "UTF-8" : name);
+  }();
+  return codeset;
+}
+
+}  // namespace
+
+bool locale_is_chinese() {
+  const std::string codeset = output_codeset();
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);  // "C" when the user's locale is not installed
+  const bool chinese = messages != nullptr && std::strncmp(messages, "zh", 2) == 0;
+  return chinese && (codeset == "UTF-8" || codeset == "GBK" || codeset == "GB18030");
+}
+
+bool write_plain_text(const std::string& gbk) {
+  GbkText converter(output_codeset());
+  const std::string text = converter.to_locale(gbk);
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+}  // namespace con
