@@ -1,0 +1,195 @@
+"""The install tree of `cmake --install`, the manual pages, the desktop entry and icon, and the Debian package.
+
+usage: test_install.py SOURCE_DIR BUILD_DIR [TEST_NAME]
+The build folder's own install goes into a temporary prefix; the package is built in a temporary build folder
+of its own (tools/build-deb.sh) and unpacked with dpkg -x. Python 3 standard library only.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import traceback
+import xml.etree.ElementTree as ElementTree
+
+GAME_NAME = "云阶叠星谣"
+DATA_FILES = [
+    "share/man/man6/yunjie.6",
+    "share/man/zh_CN/man6/yunjie.6",
+    "share/applications/yunjie.desktop",
+    "share/icons/hicolor/scalable/apps/yunjie.svg",
+]
+# What each manual page must tell, in either language: options, sizes, record files, exit statuses, locales.
+MAN_FACTS = ["--help", "--version", "110", "60", "30", "云阶叠星谣记录.txt", "云阶叠星谣记录名字.txt", "GBK", "GB18030",
+             "UTF-8", "128+n", "Esc"]
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, capture_output=True, **kwargs)
+    check(result.returncode == 0, "%s failed (%d): %s" % (" ".join(command), result.returncode,
+                                                          (result.stderr or result.stdout).decode(errors="replace")))
+    return result
+
+
+def files_under(root):
+    found = set()
+    for folder, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+def project_version(source_dir):
+    with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as f:
+        match = re.search(r"project\(yunjie\s+VERSION\s+([0-9.]+)", f.read())
+    check(match is not None, "CMakeLists.txt names no project version")
+    return match.group(1)
+
+
+def check_version(binary, source_dir):
+    result = run([binary, "--version"], stdin=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C"),
+                 start_new_session=True, timeout=10)
+    expected = "yunjie (%s) %s\n" % (GAME_NAME, project_version(source_dir))
+    check(result.stdout.decode("utf-8", errors="replace") == expected,
+          "%s --version printed %r, expected %r" % (binary, result.stdout, expected))
+
+
+def test_install_puts_the_game_in_bin_and_its_files_in_share(source_dir, build_dir, scratch):
+    prefix = os.path.join(scratch, "prefix")
+    run(["cmake", "--install", build_dir, "--prefix", prefix])
+    found = files_under(prefix)
+    expected = set(DATA_FILES) | {"bin/yunjie"}
+    check(found == expected, "installed %s; missing %s, not expected %s" %
+          (sorted(found), sorted(expected - found), sorted(found - expected)))
+    check(os.access(os.path.join(prefix, "bin/yunjie"), os.X_OK), "bin/yunjie is not executable")
+    check_version(os.path.join(prefix, "bin/yunjie"), source_dir)
+
+
+def test_manual_pages_format_without_warnings_and_tell_the_facts(source_dir, build_dir, scratch):
+    if shutil.which("groff") is None:
+        raise Skip("groff is not installed")
+    for page in ["man/man6/yunjie.6", "man/zh_CN/man6/yunjie.6"]:
+        path = os.path.join(build_dir, page)
+        for width in [58, 78, 118]:
+            # Formatting for the terminal, as man does: -z would leave out the warnings of line breaking.
+            result = subprocess.run(["groff", "-k", "-ww", "-man", "-Tutf8", "-rLL=%dn" % width, path],
+                                    capture_output=True)
+            check(result.returncode == 0 and result.stderr == b"",
+                  "groff on %s at %d columns: %s" % (page, width, result.stderr.decode(errors="replace")))
+        text = re.sub(r".\x08", "", result.stdout.decode("utf-8"))  # overstrikes of bold and underline
+        missing = [fact for fact in MAN_FACTS if fact not in text]
+        check(not missing, "%s does not tell %s" % (page, missing))
+        check("@" not in text, "%s holds a variable that was not configured" % page)
+        check(project_version(source_dir) in text, "%s does not show the project's version" % page)
+
+
+def test_desktop_entry_and_icon(source_dir, build_dir, scratch):
+    desktop = os.path.join(source_dir, "data/yunjie.desktop")
+    if shutil.which("desktop-file-validate") is not None:
+        result = subprocess.run(["desktop-file-validate", desktop], capture_output=True)
+        check(result.returncode == 0 and not result.stdout.strip(),
+              "desktop-file-validate: %s" % result.stdout.decode(errors="replace"))
+    else:
+        print("desktop-file-validate is not installed: the desktop entry's syntax is not checked")
+    with open(desktop, encoding="utf-8") as f:
+        entries = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    for key, value in [("Type", "Application"), ("Exec", "yunjie"), ("Icon", "yunjie"), ("Terminal", "true")]:
+        check(entries.get(key) == value, "the desktop entry's %s is %r, expected %r" % (key, entries.get(key), value))
+    categories = entries.get("Categories", "").split(";")
+    check("Game" in categories and "BlocksGame" in categories, "the desktop entry's categories: %s" % categories)
+    root = ElementTree.parse(os.path.join(source_dir, "data/yunjie.svg")).getroot()
+    check(root.tag == "{http://www.w3.org/2000/svg}svg" and root.get("viewBox"), "the icon is no scalable SVG image")
+
+
+def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratch):
+    for tool in ["dpkg-deb", "dpkg-shlibdeps", "cpack"]:
+        if shutil.which(tool) is None:
+            raise Skip("%s is not installed" % tool)
+    package_build = os.path.join(scratch, "build-deb")
+    result = run(["sh", os.path.join(source_dir, "tools/build-deb.sh"), package_build])
+    package = result.stdout.decode().strip()
+    version = project_version(source_dir)
+    check(os.path.basename(package).startswith("yunjie_%s_" % version), "the package is %s" % package)
+
+    fields = {name: run(["dpkg-deb", "-f", package, name]).stdout.decode().strip()
+              for name in ["Package", "Version", "Section", "Depends"]}
+    for name, value in [("Package", "yunjie"), ("Version", version), ("Section", "games")]:
+        check(fields[name] == value, "the package's %s is %r, expected %r" % (name, fields[name], value))
+
+    root = os.path.join(scratch, "root")
+    run(["dpkg", "-x", package, root])
+    found = files_under(root)
+    expected = {"usr/" + name for name in DATA_FILES} | {"usr/games/yunjie"}
+    check(found == expected, "the package holds %s; missing %s, not expected %s" %
+          (sorted(found), sorted(expected - found), sorted(found - expected)))
+    binary = os.path.join(root, "usr/games/yunjie")
+    check_version(binary, source_dir)
+
+    # Every library the binary loads must come from a package that Depends names.
+    depends = {re.sub(r"\s*\(.*\)", "", alternative).strip()
+               for item in fields["Depends"].split(",") for alternative in item.split("|")}
+    libraries = re.findall(r"=> (/\S+)", run(["ldd", binary]).stdout.decode())
+    check(libraries, "ldd lists no libraries of %s" % binary)
+    for library in libraries:
+        owner = subprocess.run(["dpkg", "-S", os.path.realpath(library)], capture_output=True)
+        if owner.returncode != 0:
+            owner = run(["dpkg", "-S", library])
+        names = {entry.split(":")[0] for entry in owner.stdout.decode().split(": ")[0].split(", ")}
+        check(names & depends, "%s comes from %s, which Depends (%s) does not name" %
+              (library, sorted(names), fields["Depends"]))
+
+
+TESTS = [
+    test_install_puts_the_game_in_bin_and_its_files_in_share,
+    test_manual_pages_format_without_warnings_and_tell_the_facts,
+    test_desktop_entry_and_icon,
+    test_debian_package_puts_the_game_in_usr_games,
+]
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.stderr.write(__doc__)
+        sys.exit(2)
+    source_dir, build_dir = (os.path.abspath(path) for path in sys.argv[1:3])
+    only = sys.argv[3] if len(sys.argv) == 4 else None
+    failed = []
+    for test in TESTS:
+        if only and only not in test.__name__:
+            continue
+        scratch = tempfile.mkdtemp(prefix="yunjie-install-")
+        try:
+            test(source_dir, build_dir, scratch)
+            print("ok   %s" % test.__name__)
+        except Skip as skip:
+            print("SKIP %s: %s" % (test.__name__, skip))
+        except Failure as failure:
+            failed.append(test.__name__)
+            print("FAIL %s: %s" % (test.__name__, failure))
+        except Exception:
+            failed.append(test.__name__)
+            print("ERROR %s:\n%s" % (test.__name__, traceback.format_exc()))
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+    if failed:
+        print("%d failed: %s" % (len(failed), ", ".join(failed)))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
