@@ -1,8 +1,50 @@
 #!/bin/sh
-# Builds the game and starts it in this terminal.
+# Builds the game in this checkout (build-release/) and starts it in the
+# directory this script was called from, where its record files then go.
+# Arguments go to the game (./run.sh --help). The tools it needs are cmake,
+# make, a C++ compiler and the ncursesw headers; when one is missing it is
+# installed with apt-get, but only as root on a system with dpkg.
 set -eu
-cd "$(dirname "$0")"
-sh tools/ensure-packages.sh cmake g++ make pkg-config libncurses-dev
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DYUNJIE_TESTS=OFF -DYUNJIE_BENCH=OFF >/dev/null
-cmake --build build-release -j"$(nproc)" --target yunjie >/dev/null
-exec ./build-release/yunjie
+source_dir=$(cd "$(dirname "$0")" && pwd)
+build_dir=$source_dir/build-release
+
+have() { command -v "$1" >/dev/null 2>&1; }
+
+compiler() {
+  for name in "${CXX:-}" c++ g++ clang++; do
+    [ -n "$name" ] && have "$name" && { echo "$name"; return 0; }
+  done
+  return 1
+}
+
+# The wide-character ncurses header, as the build includes it.
+have_ncursesw_headers() {
+  cxx=$(compiler) || return 1
+  printf '#define _XOPEN_SOURCE_EXTENDED 1\n#include <curses.h>\nint main() { cchar_t cell; return setcchar(&cell, L"x", 0, 0, 0); }\n' |
+    "$cxx" -x c++ -fsyntax-only - >/dev/null 2>&1
+}
+
+missing=""
+have cmake || missing="$missing cmake,"
+have make || missing="$missing make,"
+compiler >/dev/null || missing="$missing a C++ compiler,"
+compiler >/dev/null && ! have_ncursesw_headers && missing="$missing the ncursesw headers,"
+missing=${missing%,}
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ] && have dpkg && have apt-get; then
+    echo "installing the build tools: cmake make g++ pkg-config libncurses-dev" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq cmake make g++ pkg-config libncurses-dev >/dev/null
+  else
+    echo "run.sh: missing to build the game:$missing" >&2
+    if have dpkg; then
+      echo "install them as root: apt-get install cmake make g++ pkg-config libncurses-dev" >&2
+    fi
+    exit 1
+  fi
+fi
+
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DYUNJIE_TESTS=OFF -DYUNJIE_BENCH=OFF >/dev/null
+cmake --build "$build_dir" -j"$(nproc 2>/dev/null || echo 2)" --target yunjie >/dev/null
+exec "$build_dir/yunjie" "$@"
