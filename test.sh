@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything with the sanitizers (GCC) and runs every test: unit tests,
-# the terminal tests in tmux, and the Windows build under Wine; builds with Clang
-# too and runs its unit tests. Both builds treat a warning as an error.
+# the terminal tests in tmux, the install tree and the Debian package, and the
+# Windows build under Wine; builds with Clang too and runs its unit tests. Both
+# builds treat a warning as an error.
 set -eu
 cd "$(dirname "$0")"
 # The 32-bit Windows build runs under Debian's wine32, an i386 package.
@@ -11,6 +12,8 @@ fi
 # luit comes with x11-utils: the standalone luit package would remove x11-utils and chromium.
 sh tools/ensure-packages.sh cmake g++ clang make pkg-config libncurses-dev libgtest-dev libbenchmark-dev \
   tmux python3 locales x11-utils xfonts-encodings strace mingw-w64 wine wine64 wine32:i386
+# The install and package tests: dpkg-shlibdeps, groff, desktop-file-validate.
+sh tools/ensure-packages.sh dpkg-dev groff-base desktop-file-utils
 sh tools/ensure-locales.sh
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build-test -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DYUNJIE_SANITIZE=ON \
