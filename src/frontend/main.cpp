@@ -9,13 +9,14 @@
 #include "console/platform.h"
 #include "frontend/command_line.h"
 #include "frontend/flow.h"
+#include "gbk/gbk.h"
 
 int main(int argc, char** argv) {
   switch (frontend::read_command_line(argc, argv)) {
     case frontend::Request::help:
       return con::write_plain_text(frontend::usage_text(con::locale_is_chinese())) ? 0 : 1;
     case frontend::Request::version:
-      return con::write_plain_text("yunjie (云阶叠星谣) " YUNJIE_VERSION "\n") ? 0 : 1;
+      return con::write_plain_text(GBK("yunjie (云阶叠星谣) " YUNJIE_VERSION "\n")) ? 0 : 1;
     case frontend::Request::play:
       break;
   }
