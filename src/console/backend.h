@@ -1,10 +1,14 @@
 #pragma once
-// What the console layer needs from a real or virtual console. The terminal
-// backend (ncursesw), the Windows console backend and the virtual test console
+// What the console layer needs from a real or virtual console: only what
+// differs from one platform to the next. The pace of the keyboard check, the
+// keys that wait for _getch and the typed line's editing are the layer's own
+// (console.cpp, pacer.h); a backend waits, hands over keys and draws. The
+// terminal backend, the Windows console backend and the virtual test console
 // are siblings behind this one interface; the build or the test picks one.
 
-#include <deque>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace con {
 
@@ -18,25 +22,36 @@ constexpr int extended_prefix(int prefix) { return prefix | kExtendedKeyMark; }
 
 class Backend {
  public:
+  // A time on the backend's clock.
+  using Nanos = std::chrono::nanoseconds;
+  // A deadline that never comes: wait until input arrives.
+  static constexpr Nanos kNoDeadline = Nanos::max();
+
   virtual ~Backend() = default;
 
   // Brings the console up to date with the layer's screen copy; a pass with
-  // nothing changed writes nothing.
+  // nothing changed writes nothing (a resize or a resume may draw it all).
   virtual void present(ScreenModel& screen) = 0;
 
-  // The keyboard check behind _kbhit, paced by the backend against its clock
-  // (see pacer.h). Appends the codes of keys that have arrived, extended keys as
-  // two codes, and says whether any code is waiting.
-  virtual bool key_check(ScreenModel& screen, std::deque<int>& codes) = 0;
-
-  // Blocks until at least one key code has been appended.
-  virtual void wait_key(ScreenModel& screen, std::deque<int>& codes) = 0;
+  // The clock that deadlines are given on: the steady clock; a test console
+  // simulates its own.
+  virtual Nanos now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
+  // Sleeps until input arrives or the clock reaches `deadline`, whichever
+  // comes first, and returns at once when input is already waiting. False
+  // when the deadline passed; true when input may have arrived (a signal or
+  // an event without a key may also end the wait early, so true promises
+  // nothing). The one blocking primitive: it must not wake on its own before
+  // the deadline, so that a wait costs no wake-ups.
+  virtual bool wait_input(Nanos deadline) = 0;
+  // The codes of the keys that have arrived, in order, without waiting;
+  // extended keys as two codes, the prefix marked with extended_prefix().
+  virtual std::vector<int> take_keys() = 0;
 
   // True when typed lines come from the keyboard with echo; false when standard
   // input is a file or a pipe, read with read_piped_line.
   virtual bool typed_lines_from_keyboard() const = 0;
   // One line of piped standard input with its line end (the last may lack one);
-  // false at the end of input.
+  // false at the end of input. The layer presents the screen before it asks.
   virtual bool read_piped_line(std::string& line) = 0;
 
   // "mode con cols=W lines=H": asks the window to take that size.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "console/backend.h"
+#include "console/pacer.h"
 #include "console/screen_model.h"
 
 namespace con {
@@ -33,6 +36,7 @@ struct TypedChar {
 struct LayerState {
   ScreenModel screen;
   Backend* backend = nullptr;
+  Pacer pacer;           // the schedule of the keyboard checks
   std::deque<int> keys;  // key codes that have arrived and wait for _getch
   // The second code of an extended key whose prefix _getch has returned: it
   // waits for the next _getch or _kbhit, as in the runtime's own one-code
@@ -55,13 +59,78 @@ bool is_blank(int byte) {
 
 bool is_prefix(int code) { return (code & kExtendedKeyMark) != 0; }
 
+// What a keyboard check finds waiting: a held second code or arrived keys.
+bool key_waiting() { return state().held_code >= 0 || !state().keys.empty(); }
+
+// Moves the keys that the backend has taken in into the layer's queue; true
+// when there were any.
+bool take_arrived_keys() {
+  LayerState& layer = state();
+  const std::vector<int> arrived = layer.backend->take_keys();
+  layer.keys.insert(layer.keys.end(), arrived.begin(), arrived.end());
+  return !arrived.empty();
+}
+
+// A limit of checks for a wait that ends only with a key.
+constexpr std::int64_t kUntilAKey = -1;
+
+struct Checks {
+  std::int64_t made;  // checks made
+  bool key;           // whether the last of them found a key waiting
+};
+
+// Makes keyboard checks on the schedule, at most `limit` of them (or until a
+// key with kUntilAKey), stopping at the first that finds a key waiting. The
+// same as that many calls of a check that waits for its own time: the layer
+// sleeps once, until a key arrives or the last check's time, and then counts
+// the checks that the time passed stands for. The screen is brought up to
+// date before the sleep.
+Checks make_checks(std::int64_t limit) {
+  LayerState& layer = state();
+  Pacer& pacer = layer.pacer;
+  if (key_waiting()) {
+    pacer.count(1);
+    return {1, true};
+  }
+  Backend* const backend = layer.backend;
+  if (backend == nullptr) {
+    pacer.count(1);
+    return {1, false};
+  }
+  // The schedule is met after the screen is up to date: a slow terminal
+  // delays the next checks, it does not shorten what the screen shows.
+  backend->present(layer.screen);
+  pacer.keep_up(backend->now());
+  const Backend::Nanos deadline = limit == kUntilAKey ? Backend::kNoDeadline : pacer.due(limit);
+  for (;;) {
+    const bool input = backend->wait_input(deadline);
+    const Backend::Nanos now = backend->now();
+    if (input && take_arrived_keys()) {
+      const std::int64_t made =
+          pacer.checks_until(now, limit == kUntilAKey ? std::numeric_limits<std::int64_t>::max() : limit);
+      const bool seen = now <= pacer.due(made);  // else it came after the last check
+      pacer.count(made);
+      return {made, seen};
+    }
+    if (now >= deadline) {
+      pacer.count(limit);
+      return {limit, false};
+    }
+    backend->present(layer.screen);  // a resize or a resume ended the wait: the screen again
+  }
+}
+
 // The next code from the keyboard, waiting for one; the console is brought up
 // to date before the wait.
 int next_code() {
   LayerState& layer = state();
   if (layer.keys.empty() && layer.backend) {
-    layer.backend->present(layer.screen);
-    layer.backend->wait_key(layer.screen, layer.keys);
+    // The checks after a wait for a key (a menu, a page, a prompt) begin a
+    // new schedule: the first piece of a game gets its whole step.
+    layer.pacer.restart();
+    do {
+      layer.backend->present(layer.screen);
+    } while (!layer.backend->wait_input(Backend::kNoDeadline) || !take_arrived_keys());
   }
   if (layer.keys.empty()) return 0;
   const int code = layer.keys.front();
@@ -123,8 +192,14 @@ bool fill_pending() {
   LayerState& layer = state();
   if (layer.end_of_input || layer.backend == nullptr) return false;
   std::string line;
-  const bool got =
-      layer.backend->typed_lines_from_keyboard() ? read_typed_line(line) : layer.backend->read_piped_line(line);
+  bool got;
+  if (layer.backend->typed_lines_from_keyboard()) {
+    got = read_typed_line(line);
+  } else {
+    layer.backend->present(layer.screen);  // what the prompt shows, before the wait for a piped line
+    got = layer.backend->read_piped_line(line);
+    layer.pacer.restart();
+  }
   if (!got) {
     layer.end_of_input = true;
     return false;
@@ -160,6 +235,7 @@ int skip_blanks() {
 void attach(Backend* backend) {
   LayerState& layer = state();
   layer.backend = backend;
+  layer.pacer = Pacer();
   layer.keys.clear();
   layer.held_code = -1;
   layer.screen = ScreenModel();
@@ -231,17 +307,19 @@ void flush() {
   if (state().backend) state().backend->present(state().screen);
 }
 
-int _kbhit() {
-  LayerState& layer = state();
-  if (layer.backend == nullptr) return layer.held_code >= 0 ? 1 : 0;
-  if (layer.held_code < 0) return layer.backend->key_check(layer.screen, layer.keys) ? 1 : 0;
-  // Every check is paced alike; a held second code shows the backend a key
-  // waiting, so that its check does not sleep. Backends only append codes.
-  layer.keys.push_front(layer.held_code);
-  layer.backend->key_check(layer.screen, layer.keys);
-  layer.keys.pop_front();
-  return 1;
+int _kbhit() { return make_checks(1).key ? 1 : 0; }
+
+void kbhit_countdown(int& t) {
+  // The loop's first decrement comes before any check, and it checks no more
+  // once t is 0: with t - 1 checks left, a key found at check m leaves t - m.
+  if (--t == 0) return;
+  const Checks checks = make_checks(t);
+  t = checks.key ? t - static_cast<int>(checks.made) + 1 : 0;
 }
+
+void kbhit_wait() { make_checks(kUntilAKey); }
+
+std::int64_t keyboard_checks() { return state().pacer.checks(); }
 
 int _getch() {
   LayerState& layer = state();

@@ -2,6 +2,7 @@
 // The console layer's operations: everything the game core and the front end
 // may do to the console. Text is GBK; positions are (row, column), row first.
 
+#include <cstdint>
 #include <string>
 
 namespace con {
@@ -41,12 +42,26 @@ void put_char(int byte);
 void flush();
 
 // _kbhit: nonzero when a key code is waiting; never takes it. Each call is one
-// paced keyboard check, so a loop of checks runs at a steady pace.
+// keyboard check on the layer's schedule (pacer.h): with no key waiting it
+// returns 0 no sooner than its time, sleeping on the keyboard meanwhile.
 int _kbhit();
+// The drop countdown in one call: the same as
+//     while (--t != 0 && !_kbhit()) {}
+// the same decrements of t and the same keyboard checks at the same times,
+// leaving t where that loop would (0, or what is left when a check found a key
+// waiting), but asleep on the keyboard between a key and the last check.
+void kbhit_countdown(int& t);
+// The pause in one call: the same as
+//     while (!_kbhit()) {}
+// blocking until a key waits; the key stays waiting.
+void kbhit_wait();
 // _getch: the next key code, waiting for a key; extended keys give a prefix
 // (0 or 224) and then their own code. Once the prefix is read, the second code
 // waits for the next _getch (and _kbhit reports it); typed lines never see it.
 int _getch();
+// The keyboard checks made since attach(), counted as the loops above make
+// them (what tests and benchmarks count).
+std::int64_t keyboard_checks();
 
 // Typed input from standard input, which holds whole typed lines with their
 // line ends; what a read does not take stays pending for the next read.

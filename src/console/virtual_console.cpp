@@ -1,6 +1,19 @@
 #include "console/virtual_console.h"
 
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/pacer.h"
+
 namespace con {
+
+namespace {
+
+// The time of a key scripted "never before a wait": far off, yet far from the
+// clock's end, so that schedules counted from it do not overflow.
+constexpr Backend::Nanos kFarOff = std::chrono::hours(24 * 365 * 100);
+
+}  // namespace
 
 void VirtualConsole::type(const std::string& text) {
   for (unsigned char byte : text) press({byte == '\n' ? 13 : byte});
@@ -11,30 +24,42 @@ void VirtualConsole::pipe_input(const std::string& text) {
   piped_text_ += text;
 }
 
+std::uint64_t VirtualConsole::checks() const { return static_cast<std::uint64_t>(keyboard_checks()); }
+
+Backend::Nanos VirtualConsole::arrival(std::uint64_t at_check) const {
+  if (at_check >= static_cast<std::uint64_t>((kFarOff - now_) / Pacer::kCheckPace)) return kFarOff;
+  return now_ + static_cast<std::int64_t>(at_check) * Pacer::kCheckPace;
+}
+
 void VirtualConsole::present(ScreenModel&) { ++presents_; }
 
-bool VirtualConsole::key_check(ScreenModel&, std::deque<int>& codes) {
-  ++checks_;
-  if (codes.empty() && !script_.empty() && script_.front().at_check <= checks_) deliver(codes);
-  return !codes.empty();
-}
-
-void VirtualConsole::wait_key(ScreenModel&, std::deque<int>& codes) {
-  if (on_wait) on_wait();
-  // A blocking wait lasts until the next key of the script arrives, however far off.
-  if (script_.empty()) throw ScriptEnd();
-  deliver(codes);
-}
-
-void VirtualConsole::deliver(std::deque<int>& codes) {
-  const std::size_t count = script_.front().count;
-  script_.pop_front();
-  // A press of a prefix and one more code is an extended key, as a backend marks it.
-  const bool extended = count == 2 && (codes_.front() == 0 || codes_.front() == 224);
-  for (std::size_t i = 0; i < count; ++i) {
-    codes.push_back(i == 0 && extended ? extended_prefix(codes_.front()) : codes_.front());
-    codes_.pop_front();
+bool VirtualConsole::wait_input(Nanos deadline) {
+  if (deadline == kNoDeadline) {
+    if (on_wait) on_wait();
+    // A wait without a deadline lasts until the next key of the script, however far off.
+    if (script_.empty()) throw ScriptEnd();
   }
+  if (!script_.empty() && script_.front().at <= deadline) {
+    now_ = std::max(now_, script_.front().at);
+    return true;
+  }
+  now_ = std::max(now_, deadline);
+  return false;
+}
+
+std::vector<int> VirtualConsole::take_keys() {
+  std::vector<int> codes;
+  while (!script_.empty() && script_.front().at <= now_) {
+    const std::size_t count = script_.front().count;
+    script_.pop_front();
+    // A press of a prefix and one more code is an extended key, as a backend marks it.
+    const bool extended = count == 2 && (codes_.front() == 0 || codes_.front() == 224);
+    for (std::size_t i = 0; i < count; ++i) {
+      codes.push_back(i == 0 && extended ? extended_prefix(codes_.front()) : codes_.front());
+      codes_.pop_front();
+    }
+  }
+  return codes;
 }
 
 bool VirtualConsole::read_piped_line(std::string& line) {

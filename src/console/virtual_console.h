@@ -1,9 +1,13 @@
 #pragma once
 // The virtual console: a backend for tests. It shows nothing; the layer's
-// screen copy is the screen. Keys come from a script, each available from a
-// given count of keyboard checks on, so tests can place a key press exactly
-// within the drop countdown; typed lines are keys ending in Enter.
+// screen copy is the screen. Its clock is simulated: time passes only in a
+// wait, which lasts until the next key of the script arrives or the deadline
+// comes, so a test runs as fast as the machine allows and sees the times the
+// game would keep. Keys come from a script, each arriving at a given time,
+// counted in keyboard checks from the moment it is scripted; typed lines are
+// keys ending in Enter.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,7 +27,9 @@ struct ScriptEnd : std::runtime_error {
 
 class VirtualConsole : public Backend {
  public:
-  // Key codes, available at once (or from keyboard check number `at_check` on).
+  // Key codes, arriving now (or `at_check` keyboard checks' time from now:
+  // the time of check `at_check` when the layer's schedule stands at now).
+  // Keys arrive in the order they are scripted: a key waits for those before it.
   void press(std::initializer_list<int> codes) { add(codes, 0); }
   void press_at(std::uint64_t at_check, std::initializer_list<int> codes) { add(codes, at_check); }
   // One key press given as its codes (two for an extended key), from a table.
@@ -36,18 +42,23 @@ class VirtualConsole : public Backend {
   static constexpr int kLeft = 75, kRight = 77, kUp = 72, kDown = 80;
   void press_arrow(int code) { press({224, code}); }
 
-  std::uint64_t checks() const { return checks_; }
+  // The time passes without a wait (a stall: a slow terminal, a suspended process).
+  void advance(Nanos time) { now_ += time; }
+
+  // The layer's keyboard checks since it was attached.
+  std::uint64_t checks() const;
   std::uint64_t presents() const { return presents_; }
   std::size_t keys_left() const { return script_.size(); }
   const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
   const std::string& title() const { return title_; }
 
-  // Called at every wait for a key, from deep inside the program's flow.
+  // Called at every wait without a deadline, from deep inside the program's flow.
   std::function<void()> on_wait;
 
   void present(ScreenModel& screen) override;
-  bool key_check(ScreenModel& screen, std::deque<int>& codes) override;
-  void wait_key(ScreenModel& screen, std::deque<int>& codes) override;
+  Nanos now() override { return now_; }
+  bool wait_input(Nanos deadline) override;
+  std::vector<int> take_keys() override;
   bool typed_lines_from_keyboard() const override { return !piped_; }
   bool read_piped_line(std::string& line) override;
   void request_size(int cols, int lines) override { size_requests_.emplace_back(cols, lines); }
@@ -57,19 +68,19 @@ class VirtualConsole : public Backend {
   // One key press of the script: its codes are the next `count` of codes_.
   struct Press {
     std::size_t count;
-    std::uint64_t at_check;
+    Nanos at;
   };
   template <typename Codes>
   void add(const Codes& codes, std::uint64_t at_check) {
     codes_.insert(codes_.end(), codes.begin(), codes.end());
-    script_.push_back({codes.size(), at_check});
+    script_.push_back({codes.size(), arrival(at_check)});
   }
-  // Moves the first press of the script over to the layer's waiting codes.
-  void deliver(std::deque<int>& codes);
+  Nanos arrival(std::uint64_t at_check) const;
 
+  // The clock starts far from zero, as a real one does.
+  Nanos now_ = std::chrono::hours(1000);
   std::deque<Press> script_;
   std::deque<int> codes_;
-  std::uint64_t checks_ = 0;
   std::uint64_t presents_ = 0;
   bool piped_ = false;
   std::string piped_text_;

@@ -83,8 +83,10 @@ PieceEnd start_game() {
     con::color(falling_colour(n));
     draw_dia(n, space_c, x, y);
     if (t == 0) t = kDropCount;
-    while (--t != 0 && !con::_kbhit()) {
-    }
+    // The countdown, `while (--t != 0 && !con::_kbhit()) {}`, in one call that
+    // makes the same decrements and keyboard checks and leaves t where they
+    // would, sleeping on the keyboard instead of spinning (console.h).
+    con::kbhit_countdown(t);
 
     if (t == 0) {  // gravity: one row down, or lock
       if (pd(n, space_c, x + 1, y)) {
@@ -106,9 +108,9 @@ PieceEnd start_game() {
       return PieceEnd::restart;
     }
     if (is_one_of(ch, kPauseKeys)) {
-      // The key that ends the pause stays waiting for the next pass.
-      while (!con::_kbhit()) {
-      }
+      // `while (!con::_kbhit()) {}` in one call that blocks until a key
+      // waits; that key stays waiting for the next pass.
+      con::kbhit_wait();
       continue;
     }
 

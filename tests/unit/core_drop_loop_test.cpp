@@ -22,8 +22,8 @@ using game::PieceEnd;
 constexpr std::uint64_t F = core_well::kChecksPerFall;
 constexpr int kPrefix = 224;
 
-// One key press: its codes (a second code for an extended key), available
-// from keyboard check `at` on, counted from the start of the piece.
+// One key press: its codes (a second code for an extended key), arriving at
+// the time of keyboard check `at`, counted from the start of the piece.
 struct Key {
   std::uint64_t at;
   int code;
@@ -60,9 +60,9 @@ class DropLoop : public CoreTest {
     start_ = console.checks();
     for (const Key& key : keys) {
       if (key.second < 0)
-        console.press_at(start_ + key.at, {key.code});
+        console.press_at(key.at, {key.code});
       else
-        console.press_at(start_ + key.at, {key.code, key.second});
+        console.press_at(key.at, {key.code, key.second});
     }
     game::nn = kind;
     return game::start_game();
@@ -118,7 +118,7 @@ TEST_F(DropLoop, RestartClearsTheConsoleAndSizesItForTheStartScreen) {
 
 TEST_F(DropLoop, EscShowsTheEndScreenAndReadsOneKey) {
   EXPECT_EQ(run(5, {{1, 27}, {1, 'x'}, {1, 'y'}}), PieceEnd::quit);
-  EXPECT_EQ(console.keys_left(), 1u);  // 'x' ended the wait, 'y' was never read
+  EXPECT_EQ(con::_getch(), 'y') << "'x' ended the wait, 'y' was never read";
   const int kAttr = 12;
   screen_check::expect_screen(con::screen(), {
                                                  {11, 14, kAttr, GBK("■■■■  ■      ■   ■■    ")},

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/game_screen.h"
+#include "console/pacer.h"
 #include "core/drop_loop.h"
 #include "core/game.h"
 #include "core_well.h"
@@ -35,21 +35,33 @@ class RandomPlayer : public con::VirtualConsole {
  public:
   RandomPlayer(unsigned seed, int keys, int shaft) : random_(seed), keys_left_(keys), shaft_(shaft) {}
 
-  bool key_check(con::ScreenModel& screen, std::deque<int>& codes) override {
-    VirtualConsole::key_check(screen, codes);
-    if (codes.empty() && keys_left_ > 0 && random_() % 1500 == 0) {
-      --keys_left_;
-      if (keys_left_ == 0)
-        codes.push_back('P');  // the last key never pauses: nothing would end the pause
-      else if (random_() % 3 == 0 || !steer(screen, codes))
-        for (int code : kKeyPool[random_() % kKeyPool.size()]) codes.push_back(code);
+  // Each keyboard check has one chance in 1500 of a key: the next key comes
+  // after a count of checks drawn from that chance, at that check's time.
+  bool wait_input(Nanos deadline) override {
+    if (keys_left() == 0 && keys_left_ > 0) {
+      std::geometric_distribution<long> checks_before(1.0 / 1500);
+      const Nanos at = now() + (checks_before(random_) + 1) * con::Pacer::kCheckPace;
+      if (at <= deadline) {
+        advance(at - now());
+        press_codes(next_key());
+      }
     }
-    return !codes.empty();
+    return VirtualConsole::wait_input(deadline);
   }
 
  private:
+  std::vector<int> next_key() {
+    std::vector<int> codes;
+    --keys_left_;
+    if (keys_left_ == 0)
+      codes.push_back('P');  // the last key never pauses: nothing would end the pause
+    else if (random_() % 3 == 0 || !steer(con::screen(), codes))
+      codes = kKeyPool[random_() % kKeyPool.size()];
+    return codes;
+  }
+
   // False when the piece needs no steering.
-  bool steer(const con::ScreenModel& screen, std::deque<int>& codes) const {
+  bool steer(const con::ScreenModel& screen, std::vector<int>& codes) const {
     // The falling piece: blocks on screen over cells that the well holds empty.
     int left = 19, right = 0, cells = 0;
     for (int row = 0; row <= 27; ++row) {

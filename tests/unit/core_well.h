@@ -80,16 +80,16 @@ inline bool shows_block(int row, int col) { return con::screen().text(row, 2 * c
 inline int attr_at(int row, int col) { return con::screen().at(row, 2 * col).attr; }
 
 // A virtual console that keeps a copy of the screen as it stood at one
-// keyboard check, to look at the game in the middle of a piece's fall.
+// keyboard check, to look at the game in the middle of a piece's fall: the
+// screen that the layer presents before it makes check `snapshot_at`.
 class SnapshotConsole : public con::VirtualConsole {
  public:
   std::uint64_t snapshot_at = 0;
   con::ScreenModel snapshot;
 
-  bool key_check(con::ScreenModel& screen, std::deque<int>& codes) override {
-    const bool waiting = VirtualConsole::key_check(screen, codes);
-    if (checks() == snapshot_at) snapshot = screen;
-    return waiting;
+  void present(con::ScreenModel& screen) override {
+    VirtualConsole::present(screen);
+    if (checks() + 1 == snapshot_at) snapshot = screen;
   }
 };
 

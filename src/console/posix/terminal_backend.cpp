@@ -1,6 +1,6 @@
 // The console on POSIX terminals, through ncursesw. The layer's screen copy is
-// the truth; this backend brings the terminal up to date from it, reads keys
-// as console key codes, and paces the keyboard check.
+// the truth; this backend brings the terminal up to date from it, sleeps on
+// the terminal until a key or a deadline, and reads keys as console key codes.
 
 #include <curses.h>
 #include <fcntl.h>
@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include "console/pacer.h"
 #include "console/platform.h"
 #include "console/posix/gbk_text.h"
 #include "console/posix/glyph_width.h"
@@ -130,18 +129,14 @@ class TerminalBackend final : public Backend {
   bool open(std::string& error);
 
   void present(ScreenModel& screen) override;
-  bool key_check(ScreenModel& screen, std::deque<int>& codes) override;
-  void wait_key(ScreenModel& screen, std::deque<int>& codes) override;
+  bool wait_input(Nanos deadline) override;
+  std::vector<int> take_keys() override;
   bool typed_lines_from_keyboard() const override { return stdin_is_terminal_; }
   bool read_piped_line(std::string& line) override;
   void request_size(int cols, int lines) override;
   void set_title(const std::string& gbk_text) override;
 
  private:
-  void read_keys(std::deque<int>& codes);
-  // Sleeps until a key arrives, a signal comes or the time is up; true when
-  // the time ran out.
-  bool wait_for_input(int timeout_ms);
   std::string piped_text_to_gbk(const std::string& text);
 
   ScreenModel& screen_;
@@ -156,7 +151,6 @@ class TerminalBackend final : public Backend {
   bool window_commands_ = true;  // whether title and size requests are sent
   std::unique_ptr<GbkText> gbk_;
   std::unique_ptr<TerminalPainter> painter_;
-  Pacer pacer_;
   std::string output_;  // bytes for the terminal, written at once by present()
   std::string piped_buffer_;
   bool piped_end_ = false;
@@ -261,7 +255,7 @@ void TerminalBackend::present(ScreenModel& screen) {
   output_.clear();
 }
 
-void TerminalBackend::read_keys(std::deque<int>& codes) {
+std::vector<int> TerminalBackend::take_keys() {
   // Characters as their codes, other keys as negative numbers.
   raw_keys_.clear();
   wint_t key = 0;
@@ -271,44 +265,30 @@ void TerminalBackend::read_keys(std::deque<int>& codes) {
   if (!probe_answered_ && take_late_answer(raw_keys_, late_answer)) {
     probe_answered_ = true;
     set_ambiguous_width(ambiguous_width_from_answer(late_answer));
-    painter_->invalidate();  // every glyph again, as wide as the terminal draws it
+    painter_->invalidate();  // every glyph again, as wide as the terminal draws it, at the next present
   }
+  std::deque<int> codes;
   for (int raw : raw_keys_)
     append_key_codes(raw >= 0 ? OK : KEY_CODE_YES, static_cast<wint_t>(raw >= 0 ? raw : -raw), *gbk_, codes);
+  return std::vector<int>(codes.begin(), codes.end());
 }
 
-bool TerminalBackend::wait_for_input(int timeout_ms) {
+bool TerminalBackend::wait_input(Nanos deadline) {
+  int timeout_ms = -1;
+  if (deadline != kNoDeadline) {
+    const Nanos left = deadline - now();
+    if (left <= Nanos::zero()) {
+      timeout_ms = 0;
+    } else {
+      // Whole milliseconds, rounded up: the wait never ends before the deadline.
+      timeout_ms = static_cast<int>((left + std::chrono::milliseconds(1) - Nanos(1)) / std::chrono::milliseconds(1));
+    }
+  }
   pollfd ready{key_fd_, POLLIN, 0};
   const int result = poll(&ready, 1, timeout_ms);
   if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     session::terminal_lost();  // no key can ever come: a hang-up without its signal
-  return result == 0;
-}
-
-bool TerminalBackend::key_check(ScreenModel& screen, std::deque<int>& codes) {
-  if (screen.any_dirty()) present(screen);  // what the last pass drew shows at once
-  if (pacer_.count_check()) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const auto delay = pacer_.delay(std::chrono::duration_cast<Pacer::Nanos>(now));
-    if (delay.count() > 0) {
-      const int millis = static_cast<int>((delay.count() + 999'999) / 1'000'000);
-      if (!codes.empty() || !wait_for_input(millis)) pacer_.cut_short();
-    }
-    read_keys(codes);
-    present(screen);  // after a resize or a resume, the screen again at once
-  }
-  return !codes.empty();
-}
-
-void TerminalBackend::wait_key(ScreenModel& screen, std::deque<int>& codes) {
-  for (;;) {
-    present(screen);
-    read_keys(codes);
-    if (!codes.empty()) break;
-    present(screen);  // a late width answer repaints at once
-    wait_for_input(-1);
-  }
-  present(screen);
+  return result != 0;          // a key, or a signal (a resize, a resume) that the next present shows
 }
 
 std::string TerminalBackend::piped_text_to_gbk(const std::string& text) {
@@ -335,7 +315,6 @@ std::string TerminalBackend::piped_text_to_gbk(const std::string& text) {
 }
 
 bool TerminalBackend::read_piped_line(std::string& line) {
-  present(screen_);
   for (;;) {
     const std::size_t end = piped_buffer_.find('\n');
     if (end != std::string::npos || (piped_end_ && !piped_buffer_.empty())) {

@@ -3,11 +3,10 @@
 // handle when standard input is redirected), typed lines from standard input
 // when that is a file or a pipe.
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
-#include "console/pacer.h"
 #include "console/platform.h"
 #include "console/win32/win32_console.h"
 
@@ -20,13 +19,14 @@ bool is_console(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-Pacer::Nanos clock_now() {
-  return std::chrono::duration_cast<Pacer::Nanos>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
-// A sleep of the pacer in whole milliseconds, rounded up: a short delay still sleeps.
-DWORD millis_for(Pacer::Nanos delay) {
-  return static_cast<DWORD>((delay + std::chrono::milliseconds(1) - Pacer::Nanos(1)) / std::chrono::milliseconds(1));
+// The time left until a deadline in whole milliseconds, rounded up, so that a
+// wait never ends before it; INFINITE for no deadline.
+DWORD millis_until(Backend::Nanos deadline, Backend::Nanos now) {
+  if (deadline == Backend::kNoDeadline) return INFINITE;
+  if (deadline <= now) return 0;
+  const auto millis =
+      (deadline - now + std::chrono::milliseconds(1) - Backend::Nanos(1)) / std::chrono::milliseconds(1);
+  return millis >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(millis);
 }
 
 class Win32Console : public Backend {
@@ -43,29 +43,21 @@ class Win32Console : public Backend {
 
   void present(ScreenModel& screen) override { writer_.present(screen); }
 
-  bool key_check(ScreenModel& screen, std::deque<int>& codes) override {
-    if (!writer_.up_to_date(screen)) writer_.present(screen);
-    // Asking the console costs a call to it; the checks of a batch stand for a
-    // few milliseconds, spent asleep on the input handle at the batch's end.
-    if (pacer_.count_check()) {
-      const Pacer::Nanos delay = pacer_.delay(clock_now());
-      if (delay > Pacer::Nanos::zero() && (!codes.empty() || !keyboard_.sleep(millis_for(delay)))) pacer_.cut_short();
-      keyboard_.take_events(codes);
+  // The console's input handle is signalled while any input event waits.
+  bool wait_input(Nanos deadline) override {
+    const DWORD result = keyboard_.wait(millis_until(deadline, now()));
+    if (result == WAIT_FAILED) {
+      // The console's input is gone: no key can ever come.
+      win32::restore_console();
+      std::exit(1);
     }
-    return !codes.empty();
+    return result != WAIT_TIMEOUT;
   }
 
-  void wait_key(ScreenModel& screen, std::deque<int>& codes) override {
-    writer_.present(screen);
+  std::vector<int> take_keys() override {
+    std::vector<int> codes;
     keyboard_.take_events(codes);
-    while (codes.empty()) {
-      if (!keyboard_.wait(INFINITE)) {
-        // The console's input is gone: no key can ever come.
-        win32::restore_console();
-        std::exit(1);
-      }
-      keyboard_.take_events(codes);
-    }
+    return codes;
   }
 
   bool typed_lines_from_keyboard() const override { return !owns_keys_handle_; }
@@ -92,7 +84,6 @@ class Win32Console : public Backend {
   bool owns_keys_handle_;  // standard input is redirected: the keys come from CONIN$
   win32::ScreenWriter writer_;
   win32::Keyboard keyboard_;
-  Pacer pacer_;
 };
 
 }  // namespace

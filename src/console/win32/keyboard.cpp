@@ -1,7 +1,7 @@
-// Console input events as _getch codes. The check looks at the console's input
-// queue with PeekConsoleInput, which sees keys without a character (the arrows)
-// at once, and then takes the events it saw, so that the input handle, which
-// stays signalled while any event waits, is free for the next sleep.
+// Console input events as _getch codes. The keyboard looks at the console's
+// input queue with PeekConsoleInput, which sees keys without a character (the
+// arrows) at once, and then takes the events it saw, so that the input handle,
+// which stays signalled while any event waits, is free for the next wait.
 
 #include <string>
 
@@ -24,7 +24,7 @@ std::string gbk_character(WCHAR unicode_char) {
   return std::string(bytes, static_cast<std::size_t>(count));
 }
 
-void append_key_press(const KEY_EVENT_RECORD& key, std::deque<int>& codes) {
+void append_key_press(const KEY_EVENT_RECORD& key, std::vector<int>& codes) {
   if (!key.bKeyDown) return;
   const std::vector<int> press = key_press_codes(key.wVirtualKeyCode, gbk_character(key.uChar.UnicodeChar));
   // A key held down may come as one event that counts its repeats.
@@ -34,7 +34,7 @@ void append_key_press(const KEY_EVENT_RECORD& key, std::deque<int>& codes) {
 
 }  // namespace
 
-void Keyboard::take_events(std::deque<int>& codes) {
+void Keyboard::take_events(std::vector<int>& codes) {
   INPUT_RECORD events[kEventsPerRead];
   for (;;) {
     DWORD seen = 0;
@@ -46,8 +46,6 @@ void Keyboard::take_events(std::deque<int>& codes) {
   }
 }
 
-bool Keyboard::wait(DWORD millis) { return WaitForSingleObject(in_, millis) != WAIT_FAILED; }
-
-bool Keyboard::sleep(DWORD millis) { return WaitForSingleObject(in_, millis) == WAIT_TIMEOUT; }
+DWORD Keyboard::wait(DWORD millis) { return WaitForSingleObject(in_, millis); }
 
 }  // namespace con::win32

@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace con {
 class ScreenModel;
@@ -61,12 +61,10 @@ class Keyboard {
   explicit Keyboard(HANDLE in) : in_(in) {}
   // Takes every input event that has arrived and appends the codes of the
   // key presses among them; other events (releases, mouse, focus) are dropped.
-  void take_events(std::deque<int>& codes);
-  // Sleeps up to `millis`, waking as soon as console input arrives; false when
-  // the input handle cannot be waited on.
-  bool wait(DWORD millis);
-  // The same sleep for the pacer: true when it ran its whole length.
-  bool sleep(DWORD millis);
+  void take_events(std::vector<int>& codes);
+  // Sleeps up to `millis` (INFINITE: no limit), waking as soon as console
+  // input arrives: WaitForSingleObject's result on the input handle.
+  DWORD wait(DWORD millis);
 
  private:
   HANDLE in_;
