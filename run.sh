@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the game in this checkout (build-release/) and starts it in the
 # directory this script was called from, where its record files then go.
-# Arguments go to the game (./run.sh --help). The tools it needs are cmake,
-# make, a C++ compiler and the ncursesw headers; when one is missing it is
-# installed with apt-get, but only as root on a system with dpkg.
+# Arguments go to the game (./run.sh --help); JOBS sets the build's jobs.
+# The tools it needs are cmake, make, a C++ compiler and the ncursesw
+# headers; when one is missing it is installed with apt-get, but only as root
+# on a system with dpkg.
 set -eu
 source_dir=$(cd "$(dirname "$0")" && pwd)
 build_dir=$source_dir/build-release
@@ -46,5 +47,5 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DYUNJIE_TESTS=OFF -DYUNJIE_BENCH=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc 2>/dev/null || echo 2)" --target yunjie >/dev/null
+cmake --build "$build_dir" -j"${JOBS:-$(nproc 2>/dev/null || echo 2)}" --target yunjie >/dev/null
 exec "$build_dir/yunjie" "$@"
