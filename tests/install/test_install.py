@@ -5,6 +5,7 @@ The build folder's own install goes into a temporary prefix; the package is buil
 of its own (tools/build-deb.sh) and unpacked with dpkg -x. Python 3 standard library only.
 """
 
+import gzip
 import os
 import re
 import shutil
@@ -134,9 +135,14 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
     root = os.path.join(scratch, "root")
     run(["dpkg", "-x", package, root])
     found = files_under(root)
-    expected = {"usr/" + name for name in DATA_FILES} | {"usr/games/yunjie"}
+    # Debian's packages hold their manual pages gzipped.
+    expected = {"usr/" + name + (".gz" if name.endswith(".6") else "") for name in DATA_FILES} | {"usr/games/yunjie"}
     check(found == expected, "the package holds %s; missing %s, not expected %s" %
           (sorted(found), sorted(expected - found), sorted(found - expected)))
+    for page in ["man/man6/yunjie.6", "man/zh_CN/man6/yunjie.6"]:
+        with gzip.open(os.path.join(root, "usr/share", page + ".gz")) as packed, \
+                open(os.path.join(package_build, page), "rb") as built:
+            check(packed.read() == built.read(), "the package's %s.gz is not the built page" % page)
     binary = os.path.join(root, "usr/games/yunjie")
     check_version(binary, source_dir)
 
