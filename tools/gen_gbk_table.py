@@ -24,6 +24,7 @@ out = [
     "",
     "namespace gbk {",
     "",
+    "// clang-format off",
     "inline constexpr std::uint32_t kUnicodeToGbk[] = {",
 ]
 row = []
@@ -34,6 +35,6 @@ for code, gbk in entries:
         row = []
 if row:
     out.append("    " + " ".join(row))
-out += ["};", "", "}  // namespace gbk", ""]
+out += ["};", "// clang-format on", "", "}  // namespace gbk", ""]
 with open("src/gbk/unicode_to_gbk_table.h", "w") as f:
     f.write("\n".join(out))

@@ -12,6 +12,7 @@
 #include "console/backend.h"
 #include "console/pacer.h"
 #include "console/screen_model.h"
+#include "gbk/gbk_bytes.h"
 
 namespace con {
 
@@ -178,7 +179,7 @@ bool read_typed_line(std::string& line) {
     }
     if (code < 0x20 || code == 0x7F) continue;
     std::string character(1, static_cast<char>(code));
-    if (is_gbk_lead(static_cast<unsigned char>(code))) character += static_cast<char>(next_code());
+    if (gbk::is_lead_byte(static_cast<unsigned char>(code))) character += static_cast<char>(next_code());
     if (line.size() + character.size() > kMaxTypedLine) continue;
     typed.push_back({screen.cursor_row(), screen.cursor_col(), character.size()});
     line += character;

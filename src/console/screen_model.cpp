@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "gbk/gbk_bytes.h"
+
 namespace con {
 
 namespace {
@@ -101,7 +103,7 @@ void ScreenModel::write(const char* bytes, std::size_t count) {
     if (pending_lead_ >= 0) {
       const auto lead = static_cast<unsigned char>(pending_lead_);
       pending_lead_ = -1;
-      if (is_gbk_trail(byte)) {
+      if (gbk::is_trail_byte(byte)) {
         put_double(lead, byte);
         continue;
       }
@@ -127,7 +129,7 @@ void ScreenModel::write(const char* bytes, std::size_t count) {
       case '\a':
         break;
       default:
-        if (is_gbk_lead(byte))
+        if (gbk::is_lead_byte(byte))
           pending_lead_ = byte;
         else
           put_single(byte);

@@ -23,10 +23,6 @@ struct Cell {
   bool operator!=(const Cell& other) const { return !(*this == other); }
 };
 
-// A GBK lead byte starts a double-byte character; a trail byte may end one.
-inline bool is_gbk_lead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-inline bool is_gbk_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-
 class ScreenModel {
  public:
   ScreenModel(int cols = 80, int rows = 25);

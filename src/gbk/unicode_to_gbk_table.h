@@ -7,6 +7,7 @@
 
 namespace gbk {
 
+// clang-format off
 inline constexpr std::uint32_t kUnicodeToGbk[] = {
     0x00A4A1E8, 0x00A7A1EC, 0x00A8A1A7, 0x00B0A1E3, 0x00B1A1C0, 0x00B7A1A4, 0x00D7A1C1, 0x00E0A8A4, 0x00E1A8A2, 0x00E8A8A8,
     0x00E9A8A6, 0x00EAA8BA, 0x00ECA8AC, 0x00EDA8AA, 0x00F2A8B0, 0x00F3A8AE, 0x00F7A1C2, 0x00F9A8B4, 0x00FAA8B2, 0x00FCA8B9,
@@ -2189,5 +2190,6 @@ inline constexpr std::uint32_t kUnicodeToGbk[] = {
     0xFF5AA3FA, 0xFF5BA3FB, 0xFF5CA3FC, 0xFF5DA3FD, 0xFF5EA1AB, 0xFFE0A1E9, 0xFFE1A1EA, 0xFFE2A956, 0xFFE3A3FE, 0xFFE4A957,
     0xFFE5A3A4,
 };
+// clang-format on
 
 }  // namespace gbk

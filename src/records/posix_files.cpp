@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "gbk/ascii_codeset.h"
 #include "records/files.h"
 
 namespace records {
@@ -28,10 +29,7 @@ constexpr int kMostLinks = 40;           // as the kernel follows them
 // ASCII (the "C" locale) gets UTF-8, as the terminal shows UTF-8 there too.
 std::string name_encoding() {
   const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || *codeset == '\0' || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
-      std::strcmp(codeset, "ASCII") == 0 || std::strcmp(codeset, "US-ASCII") == 0)
-    return "UTF-8";
-  return codeset;
+  return gbk::is_ascii_codeset(codeset) ? "UTF-8" : codeset;
 }
 
 bool write_all(int fd, const std::string& bytes) {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "gbk/gbk_bytes.h"
 #include "records/records.h"
 
 namespace records {
@@ -12,9 +13,6 @@ constexpr char kStandIn[] = "?";
 
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 bool is_printable_ascii(unsigned char byte) { return byte < 0x80 && !is_control(byte); }
-// A GBK double-byte character: a lead byte 0x81-0xFE, then a trail byte 0x40-0xFE other than 0x7F.
-bool is_gbk_lead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-bool is_gbk_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
 }  // namespace
 
@@ -28,7 +26,7 @@ std::string shown_name(const char (&name)[kNameBytes]) {
   for (std::size_t i = 0; i < length; ++i) {
     if (is_printable_ascii(bytes[i])) {
       shown += static_cast<char>(bytes[i]);
-    } else if (is_gbk_lead(bytes[i]) && i + 1 < length && is_gbk_trail(bytes[i + 1])) {
+    } else if (gbk::is_lead_byte(bytes[i]) && i + 1 < length && gbk::is_trail_byte(bytes[i + 1])) {
       shown.append(name + i, 2);
       ++i;
     } else {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gbk/gbk.h"
+#include "gbk/gbk_bytes.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ std::string utf8_of(char32_t code) {
   return out;
 }
 
+std::size_t characters_in(const std::string& utf8) {
+  std::size_t count = 0;
+  for (const char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
 TEST(GbkTable, EveryEntryGoesBothWaysInIconv) {
   ASSERT_TRUE(iconv_convert("UTF-8", "GBK", "a")) << "iconv has no GBK converter";
   for (const std::uint32_t entry : gbk::kUnicodeToGbk) {
@@ -63,6 +70,24 @@ TEST(GbkTable, HoldsEveryDoubleByteCodeIconvDecodes) {
       EXPECT_EQ(listed.count(static_cast<std::uint16_t>(lead << 8 | trail)) == 1, decodes)
           << std::hex << lead << " " << trail;
     }
+  }
+}
+
+// The lead and trail bytes are exactly those that start and end the codes iconv decodes.
+TEST(GbkBytes, ClassesAreTheBytesOfDecodableCodes) {
+  std::set<int> leads, trails;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0x30; trail <= 0xFF; ++trail) {
+      const std::string gbk = {static_cast<char>(lead), static_cast<char>(trail)};
+      const std::optional<std::string> utf8 = iconv_convert("GBK", "UTF-8", gbk);
+      if (!utf8 || characters_in(*utf8) != 1) continue;  // no double-byte character
+      leads.insert(lead);
+      trails.insert(trail);
+    }
+  }
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    EXPECT_EQ(gbk::is_lead_byte(static_cast<unsigned char>(byte)), leads.count(byte) == 1) << std::hex << byte;
+    EXPECT_EQ(gbk::is_trail_byte(static_cast<unsigned char>(byte)), trails.count(byte) == 1) << std::hex << byte;
   }
 }
 

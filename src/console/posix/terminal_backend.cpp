@@ -15,7 +15,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "console/posix/write_all.h"
 #include "console/screen_model.h"
 #include "console/width_probe.h"
+#include "gbk/ascii_codeset.h"
 #include "gbk/gbk.h"
 
 namespace con {
@@ -42,16 +42,11 @@ constexpr int kEscDelayMs = 25;
 // How long the start waits for the terminal to answer the width probe.
 constexpr int kProbeTimeoutMs = 400;
 
-bool is_ascii_codeset(const char* codeset) {
-  return std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0 ||
-         std::strcmp(codeset, "US-ASCII") == 0;
-}
-
 // A terminal with an ASCII-only locale still gets UTF-8, what such terminals
 // speak today.
 std::string set_up_locale() {
   std::setlocale(LC_ALL, "");
-  if (is_ascii_codeset(nl_langinfo(CODESET)))
+  if (gbk::is_ascii_codeset(nl_langinfo(CODESET)))
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
   return nl_langinfo(CODESET);
 }

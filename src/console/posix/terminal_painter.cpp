@@ -10,6 +10,7 @@
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
 #include "gbk/gbk.h"
+#include "gbk/gbk_bytes.h"
 
 namespace con {
 
@@ -84,7 +85,7 @@ void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>&
   int col = 0;
   for (std::size_t i = 0; notice[i] != '\0' && col < cols_;) {
     const auto byte = static_cast<unsigned char>(notice[i]);
-    if (!is_gbk_lead(byte) || notice[i + 1] == '\0') {
+    if (!gbk::is_lead_byte(byte) || notice[i + 1] == '\0') {
       line[col++] = {static_cast<wchar_t>(byte), 1, kNoticeAttr};
       ++i;
       continue;

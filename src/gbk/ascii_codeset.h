@@ -1,0 +1,16 @@
+#pragma once
+// Which locale codesets (nl_langinfo(CODESET)) hold nothing but ASCII, as the
+// "C" locale's does: the program's GBK text is shown and named in UTF-8 there.
+
+#include <cstring>
+
+namespace gbk {
+
+inline bool is_ascii_codeset(const char* codeset) {
+  if (codeset == nullptr || *codeset == '\0') return true;  // a locale that names no codeset
+  for (const char* ascii : {"ANSI_X3.4-1968", "ASCII", "US-ASCII"})
+    if (std::strcmp(codeset, ascii) == 0) return true;
+  return false;
+}
+
+}  // namespace gbk
