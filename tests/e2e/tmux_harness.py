@@ -493,9 +493,12 @@ class Game:
         return _state(self.pid())
 
     def cpu_ticks(self):
-        """User and system time the game has used so far, in clock ticks."""
-        with open("/proc/%d/stat" % self.pid()) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
+        """User and system time the game has used so far, in clock ticks; 0 once it has ended and been reaped."""
+        try:
+            with open("/proc/%d/stat" % self.pid()) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except FileNotFoundError:
+            return 0
         return int(fields[11]) + int(fields[12])
 
     def wait_state(self, letters, what, timeout=WAIT_SECONDS):
