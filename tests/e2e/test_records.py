@@ -1,6 +1,7 @@
 """The record files and the game-over screen, reached by playing to the top with the down key."""
 
 import os
+import stat
 
 from screens import (EQUAL, FACES, GAME_OVER, LEAVE, NAME_PROMPT, QUESTION, SAVE_FAILED, WRONG_ANSWER,
                      check_game_screen, check_screen, check_start_screen, new_record, piece_at, wait_spawn,
@@ -126,10 +127,79 @@ def test_new_record_that_cannot_be_saved_says_so(binary):
         game.check_restored(0, "the answer n and a key after the failed save")
 
 
+def test_fifos_and_devices_count_as_no_record(binary):
+    """A FIFO or a device where a record file belongs is never read: the game starts at once with no record."""
+    cases = [
+        ("a FIFO as the score file", SCORE_FILE, lambda path: os.mkfifo(path), stat.S_ISFIFO),
+        ("a FIFO as the name file", NAME_FILE, lambda path: os.mkfifo(path), stat.S_ISFIFO),
+        # Read as a file, the terminal would take the player's keys as the best score.
+        ("the score file a link to the terminal", SCORE_FILE, lambda path: os.symlink("/dev/tty", path),
+         stat.S_ISLNK),
+        ("the name file a link to /dev/zero", NAME_FILE, lambda path: os.symlink("/dev/zero", path), stat.S_ISLNK),
+    ]
+    for what, name, make, still in cases:
+        other = NAME_FILE if name == SCORE_FILE else SCORE_FILE
+        record = {SCORE_FILE: b"\x28\x0d\x0a\x00\x00", NAME_FILE: b"Wang" + bytes(46)}  # 2600 by Wang
+        game = Game(binary, files={other: record[other]})
+        make(os.path.join(game.work, name))
+        with game:
+            check_start_screen(game)
+            game.line("1")
+            check_game_screen(game, "%s: the panel without a record" % what)
+            check(still(os.lstat(os.path.join(game.work, name)).st_mode), "%s: it was replaced" % what)
+            check(game.file(other) == record[other], "%s: the other file was changed" % what)
+            game.keys("Escape")
+            game.wait_for("---游戏结束!---", 19, 20)
+            game.keys("x")
+            game.check_restored(0, "%s: ESC and a key" % what)
+
+
+def test_symlinked_records_are_written_to_their_targets(binary):
+    """Record files that are links, one relative and one absolute: the record goes to the targets, and the
+    links stay links."""
+    game = Game(binary)
+    elsewhere = os.path.join(game.root, "elsewhere")
+    os.mkdir(elsewhere)
+    targets = {SCORE_FILE: os.path.join(elsewhere, "score.bin"), NAME_FILE: os.path.join(elsewhere, "name.bin")}
+    with open(targets[SCORE_FILE], "wb") as f:
+        f.write(MINUS_ONE + b"\xee")  # a longer file keeps its tail
+    with open(targets[NAME_FILE], "wb") as f:
+        f.write(b"zhangsan" + bytes(42))
+    os.symlink(os.path.join("..", "elsewhere", "score.bin"), os.path.join(game.work, SCORE_FILE))
+    os.symlink(targets[NAME_FILE], os.path.join(game.work, NAME_FILE))
+    with game:
+        check_start_screen(game)
+        game.line("1")
+        check_game_screen(game, "the panel with the linked record", best="-1", name="zhangsan")
+        play_to_the_top(game)
+        game.line(NAME)
+        check_screen(game, [new_record(0), NAME_PROMPT, NAME_ECHO] + answer_question_after_error(),
+                     "the game-over screen after the name")
+        for name, target in targets.items():
+            check(os.path.islink(os.path.join(game.work, name)), "%s is no link any more" % name)
+        with open(targets[SCORE_FILE], "rb") as f:
+            score = f.read()
+        with open(targets[NAME_FILE], "rb") as f:
+            name_field = f.read()
+        check(score == bytes(4) + b"\xee", "the score file's target holds %r" % score)
+        expected = NAME.encode("gbk") + b"\x00" + b"zhangsan"[len(NAME.encode("gbk")) + 1:] + bytes(42)
+        check(name_field == expected, "the name file's target holds %r, expected %r" % (name_field, expected))
+        check(sorted(os.listdir(elsewhere)) == ["name.bin", "score.bin"], "left beside the targets: %s" %
+              os.listdir(elsewhere))
+        check(sorted(os.listdir(game.work)) == sorted([SCORE_FILE, NAME_FILE]), "left in the working directory: %s" %
+              os.listdir(game.work))
+        game.line("n")
+        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
+        game.keys("x")
+        game.check_restored(0, "the answer n and a key")
+
+
 if __name__ == "__main__":
     run_tests([
         test_first_start_creates_zero_record_files,
         test_new_record_with_a_typed_name_then_y_shows_it_then_n_ends,
         test_record_files_that_cannot_be_opened_leave_a_working_game,
         test_new_record_that_cannot_be_saved_says_so,
+        test_fifos_and_devices_count_as_no_record,
+        test_symlinked_records_are_written_to_their_targets,
     ])
