@@ -35,6 +35,8 @@ import unicodedata
 AMBIGUOUS_GLYPHS = "■●┏┛←→▽"
 # Printed by the wrapper once the game has ended, at the shell's cursor.
 EXIT_MARKER = "<<exited>>"
+# The exit status of a script whose tests were all skipped (CTest's SKIP_RETURN_CODE).
+SKIP_EXIT = 77
 # Polling step of every wait.
 POLL_SECONDS = 0.03
 # Default deadline of a wait for the screen (the sanitizer build starts slowly).
@@ -614,6 +616,7 @@ def run_tests(tests):
         sys.exit(0)
     only = os.environ.get("YUNJIE_E2E_ONLY")
     failed = []
+    skipped = passed = 0
     for test in tests:
         if only and only not in test.__name__:
             continue
@@ -622,6 +625,7 @@ def run_tests(tests):
             test(binary)
         except Skip as skip:
             print("SKIP %s: %s" % (test.__name__, skip))
+            skipped += 1
             continue
         except Failure as failure:
             failed.append(test.__name__)
@@ -632,10 +636,13 @@ def run_tests(tests):
             print("ERROR %s:\n%s" % (test.__name__, traceback.format_exc()))
             continue
         print("ok   %s (%.1f s)" % (test.__name__, time.monotonic() - started))
+        passed += 1
     sys.stdout.flush()
     if failed:
         print("%d failed: %s" % (len(failed), ", ".join(failed)))
         sys.exit(1)
+    if skipped and not passed:
+        sys.exit(SKIP_EXIT)  # CTest shows the script as skipped, not passed
 
 
 class Skip(Exception):
