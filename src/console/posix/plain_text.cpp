@@ -10,22 +10,18 @@
 #include <cstring>
 
 #include "console/posix/gbk_text.h"
+#include "gbk/ascii_codeset.h"
 
 namespace con {
 
 namespace {
-
-bool is_ascii_codeset(const char* codeset) {
-  return std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0 ||
-         std::strcmp(codeset, "US-ASCII") == 0;
-}
 
 // The locale's encoding, after taking the user's locale once.
 std::string output_codeset() {
   static const std::string codeset = [] {
     std::setlocale(LC_ALL, "");
     const char* name = nl_langinfo(CODESET);
-    return std::string(name == nullptr || *name == '\0' || is_ascii_codeset(name) ? "UTF-8" : name);
+    return std::string(gbk::is_ascii_codeset(name) ? "UTF-8" : name);
   }();
   return codeset;
 }
