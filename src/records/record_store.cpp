@@ -116,9 +116,12 @@ StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grad
   std::string name_file;
   if (files.read(paths.score, score_file) != Found::file || files.read(paths.name, name_file) != Found::file)
     return {Outcome::failed, grade};
-  // Another game may have stored a record since this one loaded it.
+  // Another game may have stored a record since this one loaded it. A score
+  // file shorter than a score, which this program never writes, holds none.
+  unsigned char stored[kScoreBytes];
+  const bool holds_a_score = read_translated(score_file, stored, kScoreBytes) == kScoreBytes;
   const std::int32_t best = score_over(score_file, 0);
-  if (grade <= best) return {Outcome::beaten, best};
+  if (holds_a_score && grade <= best) return {Outcome::beaten, best};
 
   const std::string score_target = files.target(paths.score);
   const std::string name_target = files.target(paths.name);

@@ -283,31 +283,32 @@ TEST(RecordStore, AStopAtAnyStepLeavesTheOldPairOrTheNew) {
 
 struct Meanwhile {
   const char* what;
-  std::int32_t stored_now;  // the score another game stored since this one loaded
+  std::string score_file;  // as another game may have left it since this one loaded its record
   Outcome outcome;
+  std::int32_t best;  // for beaten
 };
 
-// This game loaded a best score of 10000 and beat it; another game may have
-// stored a record since.
+// This game loaded a best score of 10000 and beat it with 20000; another game
+// may have stored a record since.
 TEST(RecordStore, ComparesWithTheRecordStoredNow) {
   const std::vector<Meanwhile> cases = {
-      {"higher: that record stands", 30000, Outcome::beaten},
-      {"equal: that record stands", 20000, Outcome::beaten},
-      {"lower: this one is stored", 15000, Outcome::stored},
+      {"higher: that record stands", std::string("\x30\x75\x00\x00", 4), Outcome::beaten, 30000},
+      {"equal: that record stands", std::string("\x20\x4E\x00\x00", 4), Outcome::beaten, 20000},
+      {"lower: this one is stored", std::string("\x98\x3A\x00\x00", 4), Outcome::stored, 0},
+      {"0D 0A counts as one byte", std::string("\x0A\x0D\x0A\x00\x01", 5), Outcome::beaten, 0x01000A0A},
+      {"shorter than a score: no record to beat", std::string("\xFF\x7F", 2), Outcome::stored, 0},
   };
-  NewRecord record;
+  const NewRecord record;
   for (const Meanwhile& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFiles files;
-    std::string score(4, '\0');
-    std::memcpy(score.data(), &c.stored_now, 4);  // little-endian on every platform we build for
-    files.put("score", score);
+    files.put("score", c.score_file);
     files.put("name", name_field("Wang"));
     const records::StoreResult result = records::store(files, kPaths, 20000, record.name);
     EXPECT_EQ(result.outcome, c.outcome);
     if (c.outcome == Outcome::beaten) {
-      EXPECT_EQ(result.best, c.stored_now);
-      EXPECT_EQ(files.files().at("score"), score);
+      EXPECT_EQ(result.best, c.best);
+      EXPECT_EQ(files.files().at("score"), c.score_file);
       EXPECT_EQ(files.files().at("name"), name_field("Wang"));
     } else {
       EXPECT_EQ(files.files().at("name"), std::string(record.name, 50));
