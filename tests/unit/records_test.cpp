@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,6 +166,21 @@ TEST_F(RecordFiles, UnwritableDirectoryCountsAsNoRecord) {
   EXPECT_EQ(game::max, 0);
   EXPECT_EQ(name_field(), field(""));
   EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::failed);
+}
+
+// The platform's lock of the record pair: a second holder waits and gives up
+// while the first holds it (another open of the same lock, as another game's
+// would be), and takes it once the first lets go; nothing of it stays behind.
+TEST_F(RecordFiles, LockIsExclusiveAndLeavesNothing) {
+  records::FileSystem& files = records::platform_files();
+  const std::string score = records::native_file_name(kScoreFile);
+  {
+    const std::unique_ptr<records::Lock> first = files.lock(score);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(files.lock(score), nullptr);
+  }
+  EXPECT_NE(files.lock(score), nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(".")) << "the lock leaves a file behind";
 }
 
 struct ShownCase {
