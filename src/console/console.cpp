@@ -25,13 +25,16 @@ constexpr std::size_t kMaxTypedLine = 1024;
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kEsc = 27;
+constexpr int kTab = 9;
 constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
 
-// Where the echo of one typed character began, and its size in bytes.
+// Where the echo of one typed character began, its size in bytes and the
+// columns its echo took (a Tab's reach to the next tab stop).
 struct TypedChar {
   int row;
   int col;
   std::size_t size;
+  int columns;
 };
 
 struct LayerState {
@@ -146,11 +149,11 @@ bool read_typed_line(std::string& line) {
   std::vector<TypedChar>& typed = state().typed;
   typed.clear();
   auto erase_last = [&] {
-    const auto [row, col, size] = typed.back();
+    const auto [row, col, size, columns] = typed.back();
     typed.pop_back();
     line.resize(line.size() - size);
     screen.move(row, col);
-    screen.write(std::string(size, ' '));
+    screen.write(std::string(static_cast<std::size_t>(columns), ' '));
     screen.move(row, col);
   };
   line.clear();
@@ -177,13 +180,17 @@ bool read_typed_line(std::string& line) {
       if (line.empty()) return false;
       continue;
     }
-    if (code < 0x20 || code == 0x7F) continue;
+    // A Tab is a character of the line, as in a console's line mode.
+    if ((code < 0x20 && code != kTab) || code == 0x7F) continue;
     std::string character(1, static_cast<char>(code));
     if (gbk::is_lead_byte(static_cast<unsigned char>(code))) character += static_cast<char>(next_code());
     if (line.size() + character.size() > kMaxTypedLine) continue;
-    typed.push_back({screen.cursor_row(), screen.cursor_col(), character.size()});
+    const int row = screen.cursor_row();
+    const int col = screen.cursor_col();
     line += character;
-    screen.write(character);
+    screen.write(character);  // a Tab moves on to the next tab stop, blanking its way
+    const int columns = (screen.cursor_row() - row) * screen.cols() + screen.cursor_col() - col;
+    typed.push_back({row, col, character.size(), std::max(columns, static_cast<int>(character.size()))});
   }
 }
 
