@@ -4,7 +4,7 @@ import shutil
 import subprocess
 
 from screens import (check_game_screen, check_start_screen, piece_at, spawned_piece, wait_spawn, well_cells)
-from tmux_harness import Game, Skip, check, run_tests
+from tmux_harness import EXIT_MARKER, SHELL_LINE, Game, Skip, check, run_tests
 
 GAME_NAME = "云阶叠星谣"
 
@@ -51,8 +51,6 @@ def test_c_locale_still_shows_the_chinese_text(binary):
 def test_piped_4_ends_at_once(binary):
     with Game(binary, stdin=b"4\n") as game:
         game.check_restored(0, "printf '4\\n' | yunjie")
-        # The piped line is not echoed.
-        check_start_screen(game, "the start screen left by the piped answer 4", timeout=1)
 
 
 def test_piped_1_starts_a_game_played_from_the_keyboard(binary):
@@ -78,6 +76,18 @@ def test_stdout_not_a_terminal_ends_with_1_and_one_line(binary):
         check(game.output("stdout") == b"", "standard output (a file) got %r" % game.output("stdout")[:80])
 
 
+def test_term_dumb_writes_nothing_to_the_terminal_before_refusing(binary):
+    with Game(binary, env={"TERM": "dumb"}, held=True) as game:
+        game.record_output()
+        game.release()
+        # The refusal on the terminal below the shell's line: the game's screen never came.
+        game.check_restored(1, "TERM=dumb", shell_screen=False)
+        written = game.output_bytes()
+        ran = written.split(SHELL_LINE.encode() + b"\r\n", 1)[-1].split(EXIT_MARKER.encode(), 1)[0]
+        check(ran == b"yunjie: this terminal cannot place the cursor (TERM=dumb)\r\n",
+              "with TERM=dumb the run wrote %r to the terminal, expected the refusal alone" % ran)
+
+
 if __name__ == "__main__":
     run_tests([
         test_gbk_and_gb18030_locales_through_luit,
@@ -85,4 +95,5 @@ if __name__ == "__main__":
         test_piped_4_ends_at_once,
         test_piped_1_starts_a_game_played_from_the_keyboard,
         test_stdout_not_a_terminal_ends_with_1_and_one_line,
+        test_term_dumb_writes_nothing_to_the_terminal_before_refusing,
     ])

@@ -135,7 +135,6 @@ def test_esc_shows_the_end_screen_and_a_key_ends(binary):
         check(not game.exited(), "the program ended before a key was pressed on the end screen")
         game.keys("q")
         game.check_restored(0, "a key on the end screen")
-        check_screen(game, END_SCREEN, "the end screen left after the end", timeout=1)
 
 
 def test_r_returns_to_the_start_screen(binary):

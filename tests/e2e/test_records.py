@@ -57,13 +57,18 @@ def test_first_start_creates_zero_record_files(binary):
         game.check_restored(0, "ESC and a key")
 
 
+def play_to_a_new_record(game):
+    """From the start screen, with a best score of -1 on record, to the new-record screen asking for a name."""
+    check_start_screen(game)
+    game.line("1")
+    check_game_screen(game, "the panel with a best score of -1", best="-1")
+    play_to_the_top(game)
+    check_screen(game, [new_record(0), NAME_PROMPT], "the new-record screen asking for a name")
+
+
 def test_new_record_with_a_typed_name_then_y_shows_it_then_n_ends(binary):
     with Game(binary, files={SCORE_FILE: MINUS_ONE}) as game:
-        check_start_screen(game)
-        game.line("1")
-        check_game_screen(game, "the panel with a best score of -1", best="-1")
-        play_to_the_top(game)
-        check_screen(game, [new_record(0), NAME_PROMPT], "the new-record screen asking for a name")
+        play_to_a_new_record(game)
         game.line(NAME)
         # The name's line end is the first answer: the error shows once and the question waits again.
         check_screen(game, [new_record(0), NAME_PROMPT, NAME_ECHO] + answer_question_after_error(),
@@ -194,6 +199,23 @@ def test_symlinked_records_are_written_to_their_targets(binary):
         game.check_restored(0, "the answer n and a key")
 
 
+def test_a_tab_ends_the_typed_name_and_the_rest_answers_the_question(binary):
+    with Game(binary, files={SCORE_FILE: MINUS_ONE}) as game:
+        play_to_a_new_record(game)
+        game.type("Bob\tSmith")
+        game.keys("Enter")
+        # The Tab echoes to the next tab stop (column 32) and ends the word; what follows it answers the
+        # question, wrongly.
+        check_screen(game, [new_record(0), NAME_PROMPT, (11, 28, 7, "Bob Smith")] + answer_question_after_error(),
+                     "the game-over screen after the name typed with a Tab")
+        check(game.file(NAME_FILE) == b"Bob" + bytes(47), "the name file holds %r, expected b'Bob' and zero bytes" %
+              game.file(NAME_FILE))
+        game.line("n")
+        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
+        game.keys("x")
+        game.check_restored(0, "the answer n and a key after the name typed with a Tab")
+
+
 if __name__ == "__main__":
     run_tests([
         test_first_start_creates_zero_record_files,
@@ -202,4 +224,5 @@ if __name__ == "__main__":
         test_new_record_that_cannot_be_saved_says_so,
         test_fifos_and_devices_count_as_no_record,
         test_symlinked_records_are_written_to_their_targets,
+        test_a_tab_ends_the_typed_name_and_the_rest_answers_the_question,
     ])

@@ -10,7 +10,7 @@ def test_start_screen_items_places_and_colours(binary):
         row, col, visible, alternate = game.cursor()
         check((row, col) == ANSWER_PLACE, "the cursor waits at (%d, %d), expected %s" % (row, col, ANSWER_PLACE))
         check(visible, "the cursor is hidden on the start screen")
-        check(not alternate, "the game draws on the alternate screen")
+        check(alternate, "the game draws on the shell's screen, not on the alternate screen")
         screen = game.screen()
         credits = screen.line(9)[screen.line(9).find("制作："):]
         check(credits.rstrip() != "制作：", "no makers' names after the label: %r" % credits)
@@ -21,13 +21,14 @@ def test_start_screen_items_places_and_colours(binary):
         game.check_restored(0, "answer 4")
 
 
-def test_answers_outside_the_menu_end_with_0_and_keep_the_screen(binary):
+def test_answers_outside_the_menu_end_with_0(binary):
     for answer in ["0", "5", "-1", "42", "abc"]:
         with Game(binary) as game:
             check_start_screen(game)
-            game.line(answer)
+            game.type(answer)
+            check_start_screen(game, "the start screen with the answer %r" % answer, answer=answer)
+            game.keys("Enter")
             game.check_restored(0, "answer %r" % answer)
-            check_start_screen(game, "the start screen left after answer %r" % answer, answer=answer, timeout=1)
 
 
 def test_end_of_input_ends_with_0(binary):
@@ -64,9 +65,10 @@ def test_help_pages_and_back_to_the_start_screen(binary):
         game.check_restored(0, "answer 4 after both help pages")
 
 
-def test_shell_prompt_goes_on_the_line_after_the_last_text(binary):
-    # As after a console program, the shell goes on below the last screen: after the answer 4 the last
-    # text is the prompt line (row 21), on the ESC end screen the line "---按任意键退出!---" (row 20).
+def test_without_an_alternate_screen_the_shell_goes_on_below_the_last_screen(binary):
+    # TERM=vt100 has no alternate screen. As after a console program, the shell goes on below the last
+    # screen: after the answer 4 the last text is the prompt line (row 21), on the ESC end screen the line
+    # "---按任意键退出!---" (row 20); the notice of a terminal too small is erased.
     def answer_4(game):
         game.line("4")
 
@@ -78,24 +80,30 @@ def test_shell_prompt_goes_on_the_line_after_the_last_text(binary):
         game.keys("x")
 
     faults = []
-    for what, leave, expected in [("answer 4", answer_4, (22, 0)), ("ESC and a key", esc_and_a_key, (21, 0))]:
-        with Game(binary) as game:
-            check_start_screen(game)
+    for what, leave, expected, size in [("answer 4", answer_4, (22, 0), (110, 30)),
+                                        ("ESC and a key", esc_and_a_key, (21, 0), (110, 30)),
+                                        ("answer 4 in a small terminal", answer_4, (14, 0), (40, 15))]:
+        with Game(binary, width=size[0], height=size[1], env={"TERM": "vt100"}) as game:
+            game.wait_until(lambda s: s.contains("[1]") or s.contains("窗口太小"), "the start screen")
             leave(game)
             game.wait_exit()
-            where = game.screen().find(EXIT_MARKER)
+            screen = game.screen()
+            where = screen.find(EXIT_MARKER)
             if where != expected:
                 faults.append("after %s the shell's next output lands at %s, expected %s, the line after the "
                               "last text" % (what, where, expected))
+            if screen.contains("窗口太小"):
+                faults.append("after %s the size notice is left behind" % what)
+            faults += ["after %s: %s" % (what, fault) for fault in game.restore_faults(0, shell_screen=False)]
     check(not faults, "; ".join(faults))
 
 
 if __name__ == "__main__":
     run_tests([
         test_start_screen_items_places_and_colours,
-        test_answers_outside_the_menu_end_with_0_and_keep_the_screen,
+        test_answers_outside_the_menu_end_with_0,
         test_end_of_input_ends_with_0,
         test_enter_and_blanks_keep_waiting_then_blanks_before_3_open_the_rules,
         test_help_pages_and_back_to_the_start_screen,
-        test_shell_prompt_goes_on_the_line_after_the_last_text,
+        test_without_an_alternate_screen_the_shell_goes_on_below_the_last_screen,
     ])

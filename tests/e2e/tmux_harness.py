@@ -37,6 +37,9 @@ AMBIGUOUS_GLYPHS = "■●┏┛←→▽"
 EXIT_MARKER = "<<exited>>"
 # The exit status of a script whose tests were all skipped (CTest's SKIP_RETURN_CODE).
 SKIP_EXIT = 77
+# Printed by the wrapper on the first row just before the game starts: the shell's own screen, which must
+# show again, with nothing of the game's, whenever the game has ended or is stopped.
+SHELL_LINE = "<<the shell's screen before the game>>"
 # Polling step of every wait.
 POLL_SECONDS = 0.03
 # Default deadline of a wait for the screen (the sanitizer build starts slowly).
@@ -247,14 +250,17 @@ class Game:
     """The game in a tmux pane: start it, type at it, read its screen, signal it, see it end."""
 
     def __init__(self, binary, width=110, height=30, env=None, prefix=(), stdin=None, stdout_to_file=False,
-                 files=None, directories=(), shell_outlives_hangup=False):
+                 files=None, directories=(), shell_outlives_hangup=False, held=False, record_death=False):
         """
         binary: the game; env: variables for the game on top of LANG=C.UTF-8 (LC_* unset);
         prefix: a command put before the game (e.g. luit); stdin: bytes piped into the game;
         stdout_to_file: redirect the game's stdout and stderr to files; files: {name: bytes}
         and directories: names, made in the working directory before the start;
         shell_outlives_hangup: the wrapper ignores the hang-up of the terminal, so that no SIGHUP
-        reaches the game when the terminal goes away.
+        reaches the game when the terminal goes away;
+        held: the wrapper waits for release() before it starts the game;
+        record_death: the game runs as the child of a small waiter that records how it ended, an exit
+        status or a signal (death()), which a shell's status cannot tell apart.
         """
         self.binary = os.path.abspath(binary)
         self.width, self.height = width, height
@@ -272,7 +278,8 @@ class Game:
         self.tmux_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "TMUX"}
         self.tmux_env["LANG"] = "C.UTF-8"
         self.last_screen = None
-        self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file, shell_outlives_hangup)
+        self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file, shell_outlives_hangup, held,
+                            record_death)
         self._started = False
         self.socket = None
         self.wrapper_pid = None
@@ -282,12 +289,19 @@ class Game:
     def _path(self, name):
         return os.path.join(self.meta, name)
 
-    def _write_wrapper(self, env, prefix, stdin, stdout_to_file, shell_outlives_hangup):
+    def _write_wrapper(self, env, prefix, stdin, stdout_to_file, shell_outlives_hangup, held, record_death):
         q = shlex.quote
         game = ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LC_MESSAGES", "LANG=C.UTF-8"]
         game += ["%s=%s" % (k, v) for k, v in env.items()]
         game += prefix + [self.binary]
-        run = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' %s %s" % (q(self._path("pid")), " ".join(q(a) for a in game))
+        if record_death:
+            with open(self._path("waiter.py"), "w") as f:
+                f.write(_WAITER)
+            run = " ".join(q(a) for a in [sys.executable, self._path("waiter.py"), self._path("pid"),
+                                          self._path("death")] + game)
+        else:
+            run = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' %s %s" % (q(self._path("pid")),
+                                                                   " ".join(q(a) for a in game))
         if stdin is not None:
             with open(self._path("stdin"), "wb") as f:
                 f.write(stdin)
@@ -303,6 +317,8 @@ class Game:
             "set -m",
             "cd %s || exit 99" % q(self.work),
             "stty -g > %s 2>&1" % q(self._path("stty-before")),
+            "until [ -e %s ]; do sleep 0.02; done" % q(self._path("go")) if held else ":",
+            "printf '%%s\\n' %s" % q(SHELL_LINE),
             run,
             "status=$?",
             "while jobs > %s && grep -q Stopped %s; do" % (q(self._path("jobs")), q(self._path("jobs"))),
@@ -337,6 +353,21 @@ class Game:
         self.socket = self.pane("#{socket_path}")
         self.wrapper_pid = int(self.pane("#{pane_pid}"))
         return self
+
+    def release(self):
+        """Lets a held wrapper start the game."""
+        open(self._path("go"), "w").close()
+
+    def record_output(self):
+        """From now on every byte written to the pane's terminal goes into a file too (output_bytes())."""
+        self.tmux("pipe-pane", "-o", "-t", "game", "cat >> %s" % shlex.quote(self._path("pane-output")))
+
+    def output_bytes(self):
+        try:
+            with open(self._path("pane-output"), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
 
     def hang_up(self):
         """The terminal goes away: kills this game's own tmux server, which closes the pane's terminal."""
@@ -539,6 +570,31 @@ class Game:
         self.wait_until(lambda s: s.contains(EXIT_MARKER), "the wrapper's marker after the exit", 5, running=False)
         return self.status()
 
+    def death(self):
+        """How a game run with record_death ended: ("exit", status) or ("signal", number)."""
+        with open(self._path("death")) as f:
+            how, number = f.read().split()
+        return how, int(number)
+
+    def shell_screen_faults(self, what, stopped=False):
+        """What shows of the game where the shell's own screen must be: its line on the first row and,
+        once the game has ended, the wrapper's marker on the line after it, nothing else. While the game is
+        stopped, the shell's job report follows its line (ASCII); nothing of the game's screens may show."""
+        screen = self.screen()
+        faults = []
+        if screen.line(0) != SHELL_LINE:
+            faults.append("%s: the first row shows %r, not the shell's %r" % (what, screen.line(0), SHELL_LINE))
+        marker = screen.find(EXIT_MARKER)
+        if marker not in (None, (1, 0)):
+            faults.append("%s: the shell's next output lands at %s, not on the line after its own" %
+                          (what, marker))
+        shown = [(r, line) for r, line in enumerate(screen.lines()[1:], 1) if line and line != EXIT_MARKER]
+        if stopped:
+            shown = [(r, line) for r, line in shown if not line.isascii()]
+        if shown:
+            faults.append("%s: the game's screen is left behind, rows %s" % (what, shown[:3]))
+        return faults
+
     def stty_before(self):
         with open(self._path("stty-before")) as f:
             return f.read().strip()
@@ -562,8 +618,9 @@ class Game:
 
     # ---- the terminal after the end
 
-    def restore_faults(self, expected_status):
-        """Waits for the end; what is wrong with its status and the terminal left behind."""
+    def restore_faults(self, expected_status, shell_screen=True):
+        """Waits for the end; what is wrong with its status and the terminal left behind (with shell_screen,
+        the shell's own screen must be back)."""
         faults = []
         status = self.wait_exit()
         if status != expected_status:
@@ -576,6 +633,8 @@ class Game:
             faults.append("the cursor is hidden after the run")
         if alternate:
             faults.append("the terminal is left on the alternate screen")
+        if shell_screen:
+            faults += self.shell_screen_faults("after the run")
         screen = self.screen()
         where = screen.find(EXIT_MARKER)
         if where is not None:
@@ -585,8 +644,8 @@ class Game:
                               (cell.fg, cell.bg, cell.bold))
         return faults
 
-    def check_restored(self, expected_status, what):
-        faults = self.restore_faults(expected_status)
+    def check_restored(self, expected_status, what, shell_screen=True):
+        faults = self.restore_faults(expected_status, shell_screen)
         check(not faults, "%s:\n  %s" % (what, "\n  ".join(faults)))
 
 
@@ -645,9 +704,35 @@ def run_tests(tests):
         sys.exit(SKIP_EXIT)  # CTest shows the script as skipped, not passed
 
 
+# The waiter of Game(record_death=True): runs the game as its child, writes the child's PID where the
+# wrapper's PID file goes, and records how the child ended. It passes the game's status on as a shell would.
+_WAITER = r"""
+import os, signal, sys
+pid_file, death_file, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+quiet = (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGTSTP)
+child = os.fork()
+if child == 0:
+    for number in quiet + (signal.SIGPIPE,):
+        signal.signal(number, signal.SIG_DFL)
+    os.execvp(command[0], command)
+for number in quiet:
+    signal.signal(number, signal.SIG_IGN)
+with open(pid_file + ".part", "w") as f:
+    f.write("%d\n" % child)
+os.rename(pid_file + ".part", pid_file)
+_, status = os.waitpid(child, 0)
+with open(death_file, "w") as f:
+    if os.WIFSIGNALED(status):
+        f.write("signal %d\n" % os.WTERMSIG(status))
+    else:
+        f.write("exit %d\n" % os.WEXITSTATUS(status))
+sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
+"""
+
+
 class Skip(Exception):
     """A test that cannot run on this machine, with the reason."""
 
 
-__all__ = ["AMBIGUOUS_GLYPHS", "EXIT_MARKER", "SIZE_NOTICE", "Failure", "Game", "Screen", "Skip", "ansi_colour",
+__all__ = ["AMBIGUOUS_GLYPHS", "EXIT_MARKER", "SHELL_LINE", "SIZE_NOTICE", "Failure", "Game", "Screen", "Skip", "ansi_colour",
            "check", "run_tests", "term_text", "text_width"]

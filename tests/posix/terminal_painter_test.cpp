@@ -18,7 +18,9 @@ namespace {
 
 // A small terminal that understands what the painter writes for
 // xterm-256color: cursor motions, erase, SGR colours and UTF-8 text, with
-// ambiguous-width glyphs as wide as the painter was told.
+// ambiguous-width glyphs as wide as the painter was told. After its last
+// column it wraps late (the next glyph goes to the next row, as xterm) or at
+// once (the cursor stands on the next row, as a VT52 or an old console).
 class TinyTerminal {
  public:
   struct Cell {
@@ -27,7 +29,8 @@ class TinyTerminal {
     int bg = 49;
   };
 
-  TinyTerminal(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+  TinyTerminal(int rows, int cols, bool wraps_late = true)
+      : rows_(rows), cols_(cols), wraps_late_(wraps_late), cells_(rows * cols) {}
 
   void feed(const std::string& bytes) {
     std::mbstate_t state{};
@@ -39,6 +42,7 @@ class TinyTerminal {
         i = end + 1;
       } else if (bytes[i] == '\r') {
         col_ = 0;
+        wrap_pending_ = false;
         ++i;
       } else {
         wchar_t glyph;
@@ -55,6 +59,7 @@ class TinyTerminal {
  private:
   void control(const std::string& params, char final) {
     if (!params.empty() && params[0] == '?') return;  // modes: cursor visibility
+    wrap_pending_ = false;
     std::vector<int> numbers{0};
     for (char c : params) {
       if (c == ';')
@@ -90,14 +95,31 @@ class TinyTerminal {
 
   void put(wchar_t glyph) {
     const int width = glyph < 0x80 ? 1 : con::terminal_columns(glyph);
+    if (wrap_pending_) next_row();
     ASSERT_LT(row_, rows_) << "written below the bottom row";
     ASSERT_LE(col_ + width, cols_) << "written past the right edge";
     cells_[row_ * cols_ + col_] = Cell{glyph, fg_, bg_};
     if (width == 2) cells_[row_ * cols_ + col_ + 1] = Cell{0, fg_, bg_};
     col_ += width;
+    if (col_ < cols_) return;
+    if (wraps_late_) {
+      col_ = cols_ - 1;
+      wrap_pending_ = true;
+    } else {
+      next_row();
+    }
+  }
+
+  void next_row() {
+    wrap_pending_ = false;
+    col_ = 0;
+    ASSERT_LT(row_ + 1, rows_) << "the terminal scrolled";
+    ++row_;
   }
 
   int rows_, cols_;
+  bool wraps_late_;
+  bool wrap_pending_ = false;
   std::vector<Cell> cells_;
   int row_ = 0, col_ = 0, fg_ = 39, bg_ = 49;
 };
@@ -171,6 +193,35 @@ TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChang
     EXPECT_EQ(out, "") << "nothing changed, nothing written";
   }
   con::set_ambiguous_width(1);
+}
+
+TEST_F(TerminalPainterTest, AfterTheLastColumnTheCursorIsPlacedAfresh) {
+  // Where the cursor stands after a glyph in the last column depends on the
+  // terminal; the painter must not count on it for the next cell it writes.
+  for (bool wraps_late : {true, false}) {
+    con::TerminalTraits t = traits();
+    t.wraps_late = wraps_late;
+    con::TerminalPainter painter(gbk_, t);
+    painter.set_size(5, 10);
+    TinyTerminal terminal(5, 10, wraps_late);
+    con::ScreenModel screen(10, 5);
+    screen.set_cursor_visible(false);  // no cursor placed at the end of a paint
+    std::string out;
+    painter.paint(screen, out);
+    terminal.feed(out);
+    const struct {
+      int row, col;
+      const char* text;
+    } steps[] = {{1, 9, "x"}, {1, 3, "y"}, {2, 8, GBK("云")}, {2, 0, "z"}, {3, 9, "w"}, {4, 2, "v"}};
+    for (const auto& step : steps) {
+      screen.move(step.row, step.col);
+      screen.write(step.text);
+      out.clear();
+      painter.paint(screen, out);
+      terminal.feed(out);
+      expect_shows(terminal, screen, wraps_late ? "wrapping late" : "wrapping at once");
+    }
+  }
 }
 
 TEST_F(TerminalPainterTest, AMovedPieceCostsAFewDozenBytes) {

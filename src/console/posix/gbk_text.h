@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between the program's GBK text and what the terminal speaks:
-// wide characters for ncursesw, and the locale's multibyte encoding for the
-// few sequences written past ncurses (title, width probe).
+// wide characters, and the locale's multibyte encoding the terminal is
+// written and read in.
 
 #include <iconv.h>
 

@@ -11,31 +11,29 @@ constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
 struct ExtendedKey {
-  int curses_key;
+  Key key;
   int prefix;
   int code;
 };
 
 const ExtendedKey kExtendedKeys[] = {
-    {KEY_UP, 224, 72},    {KEY_DOWN, 224, 80},  {KEY_LEFT, 224, 75},   {KEY_RIGHT, 224, 77},
-    {KEY_IC, 224, 82},    {KEY_DC, 224, 83},    {KEY_HOME, 224, 71},   {KEY_END, 224, 79},
-    {KEY_PPAGE, 224, 73}, {KEY_NPAGE, 224, 81}, {KEY_F(11), 224, 133}, {KEY_F(12), 224, 134},
+    {Key::up, 224, 72},      {Key::down, 224, 80},      {Key::left, 224, 75},         {Key::right, 224, 77},
+    {Key::insert, 224, 82},  {Key::del, 224, 83},       {Key::home, 224, 71},         {Key::end, 224, 79},
+    {Key::page_up, 224, 73}, {Key::page_down, 224, 81}, {function_key(11), 224, 133}, {function_key(12), 224, 134},
 };
 
 }  // namespace
 
-void append_key_codes(int result, wint_t key, GbkText& gbk, std::deque<int>& codes) {
-  if (result == KEY_CODE_YES) {
-    if (key == KEY_ENTER) {
+void append_key_codes(const KeyEvent& event, GbkText& gbk, std::vector<int>& codes) {
+  if (event.type == KeyEvent::Type::key) {
+    if (event.key == Key::enter) {
       codes.push_back(kEnter);
-    } else if (key == KEY_BACKSPACE) {
-      codes.push_back(kBackspace);
-    } else if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
+    } else if (event.key >= function_key(1) && event.key <= function_key(10)) {
       codes.push_back(extended_prefix(0));
-      codes.push_back(59 + static_cast<int>(key - KEY_F(1)));
+      codes.push_back(59 + static_cast<int>(event.key) - static_cast<int>(function_key(1)));
     } else {
       for (const ExtendedKey& extended : kExtendedKeys) {
-        if (key == static_cast<wint_t>(extended.curses_key)) {
+        if (event.key == extended.key) {
           codes.push_back(extended_prefix(extended.prefix));
           codes.push_back(extended.code);
           break;
@@ -44,15 +42,16 @@ void append_key_codes(int result, wint_t key, GbkText& gbk, std::deque<int>& cod
     }
     return;
   }
-  if (result != OK) return;
+  if (event.type != KeyEvent::Type::character) return;
+  const wchar_t key = event.character;
   if (key == '\r' || key == '\n') {
     codes.push_back(kEnter);
   } else if (key == 127 || key == kBackspace) {
     codes.push_back(kBackspace);
-  } else if (key < 0x80) {
+  } else if (key >= 0 && key < 0x80) {
     codes.push_back(static_cast<int>(key));
   } else {
-    for (unsigned char byte : gbk.from_wide(static_cast<wchar_t>(key))) codes.push_back(byte);
+    for (unsigned char byte : gbk.from_wide(key)) codes.push_back(byte);
   }
 }
 

@@ -232,6 +232,18 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
   }
   screen.clear_dirty();
   place_cursor(screen, small, out);
+  notice_shown_ = small;
+  text_end_row_ = screen.cursor_col() == 0 ? screen.cursor_row() : screen.cursor_row() + 1;
+}
+
+void TerminalPainter::leave(std::string& out) {
+  if (notice_shown_) {
+    move_to(rows_ - 1, 0, out);
+    out += "\x1b[m" + traits_.erase_to_line_end;
+    attr_ = -1;
+  }
+  out += terminfo::move_to_row(std::max(std::min(text_end_row_, rows_ - 1), 0));
+  cursor_row_ = cursor_col_ = -1;
 }
 
 }  // namespace con

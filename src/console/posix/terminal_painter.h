@@ -22,6 +22,7 @@ struct TerminalTraits {
   std::string blank_screen;       // clears and homes the cursor
   std::string normal_cursor;      // shows the cursor
   std::string invisible_cursor;   // hides it
+  std::string erase_to_line_end;
 };
 
 class TerminalPainter {
@@ -38,6 +39,11 @@ class TerminalPainter {
   // marks the screen's rows clean. A terminal smaller than the screen shows
   // what fits, with a notice of the size needed over its last row.
   void paint(ScreenModel& screen, std::string& out);
+
+  // Where no alternate screen gives the shell its own back, the shell goes on
+  // below the last screen: appends what erases the size notice, if one shows,
+  // and puts the cursor on the line after the last text.
+  void leave(std::string& out);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -73,7 +79,9 @@ class TerminalPainter {
   int cursor_shown_ = -1;
   int model_rows_ = -1;
   int model_cols_ = -1;
-  std::vector<Cell> line_;  // scratch row
+  int text_end_row_ = 0;       // the screen copy's cursor row, one further when text stands before it
+  bool notice_shown_ = false;  // the size notice shows on the last row
+  std::vector<Cell> line_;     // scratch row
 };
 
 }  // namespace con

@@ -30,15 +30,18 @@ termios shell_mode;
 bool have_shell_mode = false;
 termios game_mode;
 volatile sig_atomic_t have_game_mode = 0;
-volatile sig_atomic_t cursor_hidden = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t active = 0;
 Sequence restore_sequence;
+Sequence after_fatal_sequence;
 Sequence resume_sequence;
-Sequence hide_sequence;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals whose default action ends the program: it ends with 128 + signal.
+constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// A crash: the program dies of the signal, after the terminal is back.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void write_to_tty(const char* bytes, std::size_t size) { write_all(tty, bytes, size); }
 
@@ -50,30 +53,45 @@ void give_back() {
 void take_again() {
   if (have_game_mode) tcsetattr(tty, TCSADRAIN, &game_mode);
   write_to_tty(resume_sequence.bytes, resume_sequence.size);
-  if (cursor_hidden) write_to_tty(hide_sequence.bytes, hide_sequence.size);
   resumed = 1;
 }
 
+void give_back_for_good() {
+  if (!active) return;
+  active = 0;
+  give_back();
+  write_to_tty(after_fatal_sequence.bytes, after_fatal_sequence.size);
+}
+
 [[noreturn]] void end_by_signal(int signal_number) {
-  if (active) {
-    give_back();
-    write_to_tty("\r\n", 2);  // the shell's prompt starts on a line of its own
-  }
+  give_back_for_good();
   _exit(128 + signal_number);
 }
 
 void on_fatal_signal(int signal_number) { end_by_signal(signal_number); }
 
+// The signal once more, now with its default action (unblocked inside its handler).
+void raise_with_default_action(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal_number);
+}
+
+void on_crash(int signal_number) {
+  give_back_for_good();
+  // The program ends as the signal's own: its status, and a core dump where one is written.
+  raise_with_default_action(signal_number);
+  _exit(128 + signal_number);  // not reached, unless the signal cannot end the program
+}
+
 void on_stop(int) {
   const int saved_errno = errno;
   if (active) give_back();
-  // Stop for real with the default action, then carry on here after SIGCONT.
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(SIGTSTP);
+  // Stop for real, then carry on here after SIGCONT.
+  raise_with_default_action(SIGTSTP);
   struct sigaction action {};
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
@@ -98,9 +116,18 @@ void install(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int blocked : kFatalSignals) sigaddset(&action.sa_mask, blocked);
+  for (int blocked : kCrashSignals)
+    if (blocked != signal_number) sigaddset(&action.sa_mask, blocked);
   sigaddset(&action.sa_mask, SIGTSTP);
   sigaddset(&action.sa_mask, SIGCONT);
   sigaction(signal_number, &action, nullptr);
+}
+
+// Takes back a handler of ours; a signal that was ignored from the start stays so.
+void restore_default(int signal_number) {
+  struct sigaction action {};
+  if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  signal(signal_number, SIG_DFL);
 }
 
 }  // namespace
@@ -109,16 +136,17 @@ void begin(int tty_fd) {
   tty = tty_fd;
   have_shell_mode = tcgetattr(tty, &shell_mode) == 0;
   for (int signal_number : kFatalSignals) install(signal_number, on_fatal_signal);
+  for (int signal_number : kCrashSignals) install(signal_number, on_crash);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
   install(SIGWINCH, on_resize);
   active = 1;
 }
 
-void set_sequences(const std::string& restore, const std::string& resume, const std::string& hide_cursor) {
+void set_sequences(const std::string& restore, const std::string& after_fatal, const std::string& resume) {
   restore_sequence.set(restore);
+  after_fatal_sequence.set(after_fatal);
   resume_sequence.set(resume);
-  hide_sequence.set(hide_cursor);
 }
 
 void enter_game_mode() {
@@ -132,8 +160,6 @@ void enter_game_mode() {
   game_mode.c_cc[VTIME] = 0;
   if (tcsetattr(tty, TCSADRAIN, &game_mode) == 0) have_game_mode = 1;
 }
-
-void set_cursor_hidden(bool hidden) { cursor_hidden = hidden ? 1 : 0; }
 
 void terminal_lost() { end_by_signal(SIGHUP); }
 
@@ -152,10 +178,11 @@ bool take_resized() {
 void end() {
   if (!active) return;
   active = 0;
-  for (int signal_number : kFatalSignals) signal(signal_number, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGCONT, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
+  for (int signal_number : kFatalSignals) restore_default(signal_number);
+  for (int signal_number : kCrashSignals) restore_default(signal_number);
+  restore_default(SIGTSTP);
+  restore_default(SIGCONT);
+  restore_default(SIGWINCH);
   if (have_shell_mode) tcsetattr(tty, TCSADRAIN, &shell_mode);
 }
 

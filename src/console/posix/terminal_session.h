@@ -1,28 +1,31 @@
 #pragma once
-// Ownership of the terminal's state while the game runs: the shell's terminal
-// mode saved at start, and the one restore path that every way out takes
-// (normal end, a fatal signal, a suspend). Everything the signal handlers do
-// is async-signal-safe: they write prepared byte strings and call tcsetattr.
+// The part of the terminal's owner (terminal.h) that signal handlers reach:
+// the shell's terminal mode saved at start, the prepared byte strings that
+// give the terminal back and take it again, and the handlers. Everything a
+// handler does is async-signal-safe: it writes prepared bytes and calls
+// tcsetattr. Only Terminal calls these.
 
 #include <string>
 
 namespace con::session {
 
-// Saves the terminal mode of `tty_fd` and installs the handlers of SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT (restore, then end with status 128 + signal),
-// SIGTSTP (restore, stop; on resume back to game mode), SIGCONT and SIGWINCH. Install
-// before ncurses starts, so that ncurses leaves these signals to us.
+// Saves the terminal mode of `tty_fd` and installs the handlers: every signal
+// whose default ends the program gives the terminal back first, then ends with
+// status 128 + signal (INT, TERM, HUP, QUIT, PIPE, USR1, USR2, ALRM, VTALRM,
+// PROF, XCPU, XFSZ) or, for a crash (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS),
+// dies of the signal itself, so that the status and a core dump are the
+// signal's own. SIGTSTP gives the terminal back and stops; SIGCONT takes it
+// again; SIGWINCH is noted. A signal the program was started with ignored
+// stays ignored.
 void begin(int tty_fd);
 
 // What to write to give the terminal back (default colours, visible cursor,
-// normal keypad) and to take it again after a resume.
-void set_sequences(const std::string& restore, const std::string& resume, const std::string& hide_cursor);
+// normal keypad, the shell's screen), what after it when a signal ends the
+// program, and what takes the terminal again after a resume.
+void set_sequences(const std::string& restore, const std::string& after_fatal, const std::string& resume);
 // Puts the terminal into game mode: keys one by one without echo, Enter as a
 // carriage return, no flow control; Ctrl-C, Ctrl-Z and Ctrl-\ stay signals.
 void enter_game_mode();
-
-// Whether the cursor is hidden in game mode (a resume hides it again).
-void set_cursor_hidden(bool hidden);
 
 // True once after the program has been stopped and continued: the screen must
 // be redrawn in full.
@@ -34,8 +37,7 @@ bool take_resized();
 // ends the program as a hang-up does.
 [[noreturn]] void terminal_lost();
 
-// Puts the terminal back as it was at begin() (mode, colours, cursor) and
-// removes the handlers.
+// Puts the terminal mode back as it was at begin() and removes the handlers.
 void end();
 
 }  // namespace con::session

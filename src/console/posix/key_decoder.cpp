@@ -1,0 +1,225 @@
+#include "console/posix/key_decoder.h"
+
+#include <cwchar>
+
+namespace con {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+// A control sequence longer than this is garbage: dropped rather than waited on.
+constexpr std::size_t kLongestSequence = 32;
+
+// The forms terminals send for these keys: VT100/xterm in both cursor-key
+// modes, VT220 editing keys, the Linux console's F1-F5 and rxvt's Home/End.
+const std::pair<const char*, Key> kUsualForms[] = {
+    {"\x1b[A", Key::up},
+    {"\x1b[B", Key::down},
+    {"\x1b[C", Key::right},
+    {"\x1b[D", Key::left},
+    {"\x1b[H", Key::home},
+    {"\x1b[F", Key::end},
+    {"\x1bOA", Key::up},
+    {"\x1bOB", Key::down},
+    {"\x1bOC", Key::right},
+    {"\x1bOD", Key::left},
+    {"\x1bOH", Key::home},
+    {"\x1bOF", Key::end},
+    {"\x1bOM", Key::enter},
+    {"\x1b[1~", Key::home},
+    {"\x1b[2~", Key::insert},
+    {"\x1b[3~", Key::del},
+    {"\x1b[4~", Key::end},
+    {"\x1b[5~", Key::page_up},
+    {"\x1b[6~", Key::page_down},
+    {"\x1b[7~", Key::home},
+    {"\x1b[8~", Key::end},
+    {"\x1bOP", function_key(1)},
+    {"\x1bOQ", function_key(2)},
+    {"\x1bOR", function_key(3)},
+    {"\x1bOS", function_key(4)},
+    {"\x1b[[A", function_key(1)},
+    {"\x1b[[B", function_key(2)},
+    {"\x1b[[C", function_key(3)},
+    {"\x1b[[D", function_key(4)},
+    {"\x1b[[E", function_key(5)},
+    {"\x1b[11~", function_key(1)},
+    {"\x1b[12~", function_key(2)},
+    {"\x1b[13~", function_key(3)},
+    {"\x1b[14~", function_key(4)},
+    {"\x1b[15~", function_key(5)},
+    {"\x1b[17~", function_key(6)},
+    {"\x1b[18~", function_key(7)},
+    {"\x1b[19~", function_key(8)},
+    {"\x1b[20~", function_key(9)},
+    {"\x1b[21~", function_key(10)},
+    {"\x1b[23~", function_key(11)},
+    {"\x1b[24~", function_key(12)},
+};
+
+bool is_parameter(char byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool is_intermediate(char byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool is_final(char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The numbers of a parameter string "1;5"; empty fields count as 0.
+std::vector<int> numbers_of(const std::string& params) {
+  std::vector<int> numbers{0};
+  for (char c : params) {
+    if (c == ';')
+      numbers.push_back(0);
+    else if (c >= '0' && c <= '9' && numbers.back() < 100000)
+      numbers.back() = numbers.back() * 10 + (c - '0');
+  }
+  return numbers;
+}
+
+}  // namespace
+
+bool KeyEvent::operator==(const KeyEvent& other) const {
+  if (type != other.type) return false;
+  switch (type) {
+    case Type::character:
+      return character == other.character;
+    case Type::key:
+      return key == other.key;
+    case Type::position_report:
+      return row == other.row && col == other.col;
+  }
+  return false;
+}
+
+KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, Key>>& terminal_keys) {
+  // The terminal's own strings first: where it differs from the usual forms, it is right.
+  for (const auto& entry : terminal_keys)
+    if (entry.first.size() > 1 && entry.first[0] == kEsc) table_.push_back(entry);
+  for (const auto& [sequence, key] : kUsualForms) table_.emplace_back(sequence, key);
+}
+
+bool KeyDecoder::lookup(const std::string& sequence, Key& key) const {
+  for (const auto& entry : table_) {
+    if (entry.first == sequence) {
+      key = entry.second;
+      return true;
+    }
+  }
+  return false;
+}
+
+void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>& out) {
+  pending_.append(bytes, size);
+  std::size_t pos = 0;
+  while (pos < pending_.size()) {
+    if (discarding_) {
+      const char byte = pending_[pos];
+      if (is_parameter(byte) || is_intermediate(byte)) {
+        ++pos;
+        continue;
+      }
+      discarding_ = false;
+      if (is_final(byte)) ++pos;
+      continue;
+    }
+    const std::size_t used = decode_one(pos, out);
+    if (used == 0) break;
+    pos += used;
+  }
+  pending_.erase(0, pos);
+}
+
+void KeyDecoder::flush(std::vector<KeyEvent>& out) {
+  while (!pending_.empty()) {
+    // What is pending is one unfinished item: an escape sequence or a character.
+    const std::string rest = std::move(pending_);
+    pending_.clear();
+    if (rest[0] != kEsc) {
+      out.push_back(KeyEvent::of_character(L'?'));
+      continue;
+    }
+    out.push_back(KeyEvent::of_character(kEsc));
+    feed(rest.data() + 1, rest.size() - 1, out);
+  }
+}
+
+std::size_t KeyDecoder::decode_one(std::size_t start, std::vector<KeyEvent>& out) {
+  const auto byte = static_cast<unsigned char>(pending_[start]);
+  if (byte == kEsc) return decode_escape(start, out);
+  if (byte < 0x80) {
+    out.push_back(KeyEvent::of_character(static_cast<wchar_t>(byte)));
+    return 1;
+  }
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  const std::size_t size = std::mbrtowc(&wide, pending_.data() + start, pending_.size() - start, &state);
+  if (size == static_cast<std::size_t>(-2)) return 0;  // the rest of the character is still to come
+  if (size == static_cast<std::size_t>(-1) || size == 0) {
+    out.push_back(KeyEvent::of_character(L'?'));
+    return 1;
+  }
+  out.push_back(KeyEvent::of_character(wide));
+  return size;
+}
+
+std::size_t KeyDecoder::decode_escape(std::size_t start, std::vector<KeyEvent>& out) {
+  const std::string rest = pending_.substr(start, kLongestSequence);
+  if (rest.size() < 2) return 0;  // a lone Esc, or the start of a sequence
+  const char intro = rest[1];
+  if (intro != '[' && intro != 'O') {
+    // A terminal's own string of another shape, or Esc followed by a key.
+    for (const auto& [sequence, key] : table_) {
+      if (sequence[1] != intro) continue;
+      if (rest.compare(0, sequence.size(), sequence) == 0) {
+        out.push_back(KeyEvent::of_key(key));
+        return sequence.size();
+      }
+      if (sequence.compare(0, rest.size(), rest) == 0) return 0;
+    }
+    out.push_back(KeyEvent::of_character(kEsc));
+    return 1;
+  }
+  // The extent of the sequence: ESC [ parameters intermediates final, ESC O
+  // parameters final, or the Linux console's ESC [ [ letter.
+  std::size_t end = 2;
+  if (intro == '[' && rest.size() > 2 && rest[2] == '[') {
+    if (rest.size() < 4) return 0;
+    end = 4;
+  } else {
+    while (end < rest.size() && is_parameter(rest[end])) ++end;
+    if (intro == '[')
+      while (end < rest.size() && is_intermediate(rest[end])) ++end;
+    if (end == rest.size()) {
+      if (rest.size() < kLongestSequence) return 0;
+      discarding_ = true;  // garbage: it goes, up to its end
+      return end;
+    }
+    if (!is_final(rest[end])) return end;  // broken off: what came so far goes, the byte after it stays
+    ++end;
+  }
+  const std::string sequence = rest.substr(0, end);
+  Key key;
+  if (lookup(sequence, key)) {
+    out.push_back(KeyEvent::of_key(key));
+    return end;
+  }
+  const char final = sequence.back();
+  const std::vector<int> numbers = numbers_of(sequence.substr(2, end - 3));
+  if (intro == '[' && final == 'R' && numbers.size() == 2 && numbers[0] > 1 && numbers[1] > 0) {
+    // A cursor position report; "ESC [ 1 ; m R" is F3 with a modifier.
+    KeyEvent report;
+    report.type = KeyEvent::Type::position_report;
+    report.row = numbers[0];
+    report.col = numbers[1];
+    out.push_back(report);
+    return end;
+  }
+  // A modifier form is the plain key: ESC [ 3 ; 5 ~ is ESC [ 3 ~, ESC [ 1 ; 5 C
+  // is ESC [ C (or ESC O C, where F1-F4 live).
+  bool found = false;
+  if (intro == '[' && final == '~')
+    found = lookup("\x1b[" + std::to_string(numbers[0]) + "~", key);
+  else if (end > 3)
+    found = lookup(std::string("\x1b[") + final, key) || lookup(std::string("\x1bO") + final, key);
+  if (found) out.push_back(KeyEvent::of_key(key));
+  return end;  // a sequence that no key has is dropped whole
+}
+
+}  // namespace con

@@ -1,0 +1,76 @@
+#pragma once
+// Turns the bytes a terminal sends for its keys into keys: characters in the
+// locale's encoding, and the escape sequences of the cursor keys, Insert,
+// Delete, Home, End, Page Up/Down, F1-F12 and Enter on the keypad, from a
+// table of the usual forms and the terminal's own (terminfo) strings. Both
+// cursor-key forms (ESC [ x and ESC O x) are taken, a modifier (ESC [ 1 ; 5 C)
+// is ignored, and a sequence the table does not know is dropped whole. A
+// sequence or character cut short waits for the rest of it; a lone Esc is a
+// key once the caller has waited long enough for more (flush()).
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace con {
+
+enum class Key {
+  up,
+  down,
+  left,
+  right,
+  insert,
+  del,
+  home,
+  end,
+  page_up,
+  page_down,
+  enter,
+  f1,  // F1 to F12 follow in order: function_key(n)
+  f12 = f1 + 11,
+};
+
+constexpr Key function_key(int n) { return static_cast<Key>(static_cast<int>(Key::f1) + n - 1); }
+
+struct KeyEvent {
+  enum class Type { character, key, position_report };
+  Type type = Type::character;
+  wchar_t character = 0;  // the character typed ('?' for bytes the locale cannot read)
+  Key key = Key::up;
+  int row = 0;  // a cursor position report "ESC [ row ; column R"
+  int col = 0;
+
+  static KeyEvent of_character(wchar_t c) { return {Type::character, c, Key::up, 0, 0}; }
+  static KeyEvent of_key(Key k) { return {Type::key, 0, k, 0, 0}; }
+  bool operator==(const KeyEvent& other) const;
+};
+
+class KeyDecoder {
+ public:
+  // `terminal_keys`: the terminal's own key strings (from terminfo), taken on
+  // top of the usual forms.
+  explicit KeyDecoder(const std::vector<std::pair<std::string, Key>>& terminal_keys = {});
+
+  // Decodes what has arrived, appending the keys it completes; a sequence or
+  // character cut short stays pending.
+  void feed(const char* bytes, std::size_t size, std::vector<KeyEvent>& out);
+  // Whether bytes wait for the rest of their sequence or character.
+  bool pending() const { return !pending_.empty(); }
+  // No more bytes came in time: a pending Esc is the Esc key, the bytes after
+  // it are decoded on their own, an unfinished character reads as '?'.
+  void flush(std::vector<KeyEvent>& out);
+
+ private:
+  // What the bytes from `start` make: a complete item of `size` bytes, or more
+  // bytes needed (size 0).
+  std::size_t decode_one(std::size_t start, std::vector<KeyEvent>& out);
+  std::size_t decode_escape(std::size_t start, std::vector<KeyEvent>& out);
+  bool lookup(const std::string& sequence, Key& key) const;
+
+  std::vector<std::pair<std::string, Key>> table_;
+  std::string pending_;
+  bool discarding_ = false;  // inside an overlong sequence, dropped up to its final byte
+};
+
+}  // namespace con

@@ -1,0 +1,210 @@
+#include "console/posix/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+
+#include "console/posix/glyph_width.h"
+#include "console/posix/key_map.h"
+#include "console/posix/terminal_session.h"
+#include "console/posix/terminfo.h"
+#include "console/posix/width_probe.h"
+#include "console/posix/write_all.h"
+#include "console/screen_model.h"
+#include "gbk/ascii_codeset.h"
+#include "gbk/gbk.h"
+
+namespace con {
+
+namespace {
+
+// How long the rest of an escape sequence may take before a lone Esc counts
+// as the Esc key.
+constexpr int kEscDelayMs = 25;
+// How long the start waits for the terminal to answer the width probe.
+constexpr int kProbeTimeoutMs = 400;
+
+// A terminal with an ASCII-only locale still gets UTF-8, what such terminals
+// speak today.
+std::string set_up_locale() {
+  std::setlocale(LC_ALL, "");
+  if (gbk::is_ascii_codeset(nl_langinfo(CODESET)))
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+  return nl_langinfo(CODESET);
+}
+
+winsize terminal_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    size.ws_row = 24;
+    size.ws_col = 80;
+  }
+  return size;
+}
+
+void write_out(const std::string& bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::open(std::string& error) {
+  std::unique_ptr<Terminal> terminal(new Terminal);
+  if (!terminal->set_up(error)) return nullptr;
+  return terminal;
+}
+
+bool Terminal::set_up(std::string& error) {
+  if (!isatty(STDOUT_FILENO)) {
+    error = "standard output is not a terminal; run the game in a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  const std::string term_name = term ? term : "";
+  // Nothing is written before the terminal is known to be usable.
+  if (!terminfo::load_terminal(STDOUT_FILENO)) {
+    error = "cannot use this terminal (TERM=" + term_name + ")";
+    return false;
+  }
+  if (terminfo::move_to(0, 0).empty()) {
+    error = "this terminal cannot place the cursor (TERM=" + term_name + ")";
+    return false;
+  }
+  stdin_is_terminal_ = isatty(STDIN_FILENO);
+  if (stdin_is_terminal_) {
+    key_fd_ = STDIN_FILENO;
+  } else {
+    // Typed lines come from the pipe; keys still come from the terminal.
+    key_fd_ = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (key_fd_ < 0) {
+      error = "no terminal to read keys from";
+      return false;
+    }
+    own_key_fd_ = true;
+  }
+  window_commands_ = term_name.compare(0, 5, "linux") != 0;
+  gbk_ = std::make_unique<GbkText>(set_up_locale());
+  decoder_ = std::make_unique<KeyDecoder>(terminfo::key_strings());
+
+  const std::string enter_alternate = terminfo::enter_alternate_screen();
+  const std::string exit_alternate = terminfo::exit_alternate_screen();
+  alternate_screen_ = !enter_alternate.empty() && !exit_alternate.empty();
+  // Default rendition and colours, a visible cursor, the keypad's normal mode,
+  // the shell's own screen.
+  restore_ = terminfo::reset_attributes() + terminfo::default_colours() + terminfo::normal_cursor() +
+             terminfo::local_keypad() + (alternate_screen_ ? exit_alternate : "");
+  const std::string take = (alternate_screen_ ? enter_alternate : "") + terminfo::keypad_transmit();
+  // Without an alternate screen the shell goes on below the last screen; a
+  // signal leaves the cursor where it was, so a line end first.
+  session::set_sequences(restore_, alternate_screen_ ? "" : "\r\n", take);
+  session::begin(STDOUT_FILENO);
+  session_begun_ = true;
+  session::enter_game_mode();
+  write_out(take);
+  probe_ambiguous_width();
+
+  TerminalTraits traits;
+  traits.colours = terminfo::colours();
+  traits.erases_in_colour = terminfo::erases_in_colour();
+  traits.wraps_late = terminfo::wraps_late();
+  traits.blank_screen = terminfo::blank_screen();
+  traits.normal_cursor = terminfo::normal_cursor();
+  traits.invisible_cursor = terminfo::invisible_cursor();
+  traits.erase_to_line_end = terminfo::erase_to_line_end();
+  painter_ = std::make_unique<TerminalPainter>(*gbk_, traits);
+  const winsize size = terminal_size();
+  painter_->set_size(size.ws_row, size.ws_col);
+  return true;
+}
+
+Terminal::~Terminal() {
+  if (session_begun_) {
+    // On the alternate screen the shell's own comes back; without one the
+    // shell goes on below the last screen, which keeps no size notice.
+    if (!alternate_screen_ && painter_) painter_->leave(output_);
+    output_ += restore_;
+    write_out(output_);
+    session::end();
+  }
+  if (own_key_fd_) ::close(key_fd_);
+}
+
+// Writes one ambiguous-width glyph from column 1 of row 2 (the screen is
+// cleared afterwards) and asks where the cursor went. Keys typed meanwhile
+// are kept; an answer that comes too late is taken among the keys.
+void Terminal::probe_ambiguous_width() {
+  write_out(std::string(kProbePlace) + gbk_->to_locale(GBK("■")) + kCursorPositionQuery);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+  while (!probe_answered_) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || !read_arrived(static_cast<int>(left))) break;
+    for (const KeyEvent& event : events_) {
+      if (const int width = ambiguous_width_from(event)) {
+        set_ambiguous_width(width);
+        probe_answered_ = true;
+      }
+    }
+  }
+  write_out("\r" + terminfo::erase_to_line_end());  // the probe glyph goes again
+}
+
+bool Terminal::wait_for_input(int timeout_ms) {
+  pollfd ready{key_fd_, POLLIN, 0};
+  const int result = poll(&ready, 1, timeout_ms);
+  if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    session::terminal_lost();  // no key can ever come: a hang-up without its signal
+  return result == 0;
+}
+
+bool Terminal::read_arrived(int timeout_ms) {
+  if (wait_for_input(timeout_ms)) return false;
+  char bytes[4096];
+  const ssize_t got = ::read(key_fd_, bytes, sizeof bytes);
+  if (got == 0 || (got < 0 && errno == EIO)) session::terminal_lost();
+  if (got <= 0) return false;
+  decoder_->feed(bytes, static_cast<std::size_t>(got), events_);
+  return true;
+}
+
+void Terminal::read_keys(std::vector<int>& codes) {
+  read_arrived(0);
+  // The rest of a sequence cut short comes at once, or it was a key of its own.
+  for (int waits = 0; decoder_->pending();)
+    if (++waits > 8 || !read_arrived(kEscDelayMs)) decoder_->flush(events_);
+  take_keys(codes);
+}
+
+void Terminal::take_keys(std::vector<int>& codes) {
+  for (const KeyEvent& event : events_) {
+    if (const int width = ambiguous_width_from(event)) {
+      if (!probe_answered_) {
+        probe_answered_ = true;
+        set_ambiguous_width(width);
+        painter_->invalidate();  // every glyph again, as wide as the terminal draws it
+      }
+      continue;
+    }
+    append_key_codes(event, *gbk_, codes);
+  }
+  events_.clear();
+}
+
+void Terminal::present(ScreenModel& screen) {
+  if (session::take_resized()) {
+    const winsize size = terminal_size();
+    painter_->set_size(size.ws_row, size.ws_col);  // the whole screen again, from the copy, at the new size
+  }
+  if (session::take_resumed()) painter_->invalidate();
+  painter_->paint(screen, output_);
+  if (output_.empty()) return;
+  write_out(output_);
+  output_.clear();
+}
+
+}  // namespace con

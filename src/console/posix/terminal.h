@@ -1,0 +1,74 @@
+#pragma once
+// The POSIX terminal while the game runs, under one owner. Opening it checks
+// that the terminal can be used before a byte is written, then saves the
+// terminal mode, installs the signal handlers, enters game mode, the
+// alternate screen and the keypad's application mode, and asks how wide the
+// terminal draws ambiguous-width glyphs. Destroying it gives all of that back,
+// with the same prepared bytes that a fatal signal or a suspend writes
+// (terminal_session.h). Its parts: the painter, which draws the screen copy,
+// and the key decoder, which reads the keys.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/posix/gbk_text.h"
+#include "console/posix/key_decoder.h"
+#include "console/posix/terminal_painter.h"
+
+namespace con {
+
+class ScreenModel;
+
+class Terminal {
+ public:
+  // nullptr and the reason when the program cannot run here.
+  static std::unique_ptr<Terminal> open(std::string& error);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Brings the terminal up to date with the screen copy (in full after a
+  // resize or a resume), with what was queued, in one write.
+  void present(ScreenModel& screen);
+  // Bytes for the terminal, written with the next present.
+  void queue(const std::string& bytes) { output_ += bytes; }
+
+  // Reads what has arrived, in one read, and appends its key codes; a
+  // sequence cut short waits a moment for its rest. Reads nothing when
+  // nothing has arrived.
+  void read_keys(std::vector<int>& codes);
+  // Sleeps until a key arrives, a signal comes or the time is up (-1: no
+  // limit); true when the time ran out.
+  bool wait_for_input(int timeout_ms);
+
+  // Whether standard input is the terminal (typed lines come from its keys).
+  bool stdin_is_terminal() const { return stdin_is_terminal_; }
+  // Whether title and size requests are sent (not to the Linux console).
+  bool window_commands() const { return window_commands_; }
+  GbkText& gbk() { return *gbk_; }
+
+ private:
+  Terminal() = default;
+  bool set_up(std::string& error);
+  void probe_ambiguous_width();
+  // One read of what has arrived into the decoder; false when nothing came.
+  bool read_arrived(int timeout_ms);
+  void take_keys(std::vector<int>& codes);
+
+  std::unique_ptr<GbkText> gbk_;
+  std::unique_ptr<TerminalPainter> painter_;
+  std::unique_ptr<KeyDecoder> decoder_;
+  int key_fd_ = 0;
+  bool own_key_fd_ = false;
+  bool stdin_is_terminal_ = true;
+  bool window_commands_ = true;
+  bool alternate_screen_ = false;
+  bool probe_answered_ = false;  // until then the answer may come among the keys
+  bool session_begun_ = false;
+  std::string restore_;  // what gives the terminal back
+  std::string output_;
+  std::vector<KeyEvent> events_;
+};
+
+}  // namespace con
