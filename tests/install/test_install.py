@@ -27,6 +27,10 @@ MAN_FACTS = ["--help", "--version", "110", "60", "30", "云阶叠星谣记录.tx
              "UTF-8", "128+n", "Esc"]
 
 
+# The exit status when every test run was skipped (CTest's SKIP_RETURN_CODE).
+SKIP_EXIT = 77
+
+
 class Failure(Exception):
     pass
 
@@ -175,6 +179,7 @@ def main():
     source_dir, build_dir = (os.path.abspath(path) for path in sys.argv[1:3])
     only = sys.argv[3] if len(sys.argv) == 4 else None
     failed = []
+    skipped = passed = 0
     for test in TESTS:
         if only and only not in test.__name__:
             continue
@@ -182,8 +187,10 @@ def main():
         try:
             test(source_dir, build_dir, scratch)
             print("ok   %s" % test.__name__)
+            passed += 1
         except Skip as skip:
             print("SKIP %s: %s" % (test.__name__, skip))
+            skipped += 1
         except Failure as failure:
             failed.append(test.__name__)
             print("FAIL %s: %s" % (test.__name__, failure))
@@ -195,6 +202,8 @@ def main():
     if failed:
         print("%d failed: %s" % (len(failed), ", ".join(failed)))
         sys.exit(1)
+    if skipped and not passed:
+        sys.exit(SKIP_EXIT)  # CTest shows the test as skipped, not passed
 
 
 if __name__ == "__main__":
