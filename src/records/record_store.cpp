@@ -91,9 +91,8 @@ void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (
     score = create_missing(files, paths.score, score_file);
   }
   if (name_found == Found::missing) {
-    name_file = std::string(name, kNameBytes);  // never holds 0x0A: a name is one word
-    name_found = create_missing(files, paths.name, translated(name_file));
-    name_file = translated(name_file);
+    name_file = translated(std::string(name, kNameBytes));
+    name_found = create_missing(files, paths.name, name_file);
   }
 
   if (score == Found::file && name_found == Found::file) {

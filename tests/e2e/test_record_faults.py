@@ -1,6 +1,7 @@
 """The record pair under faults: a kill at any moment of the game-over write, and two games finishing at once in
 one working directory. Afterwards the files hold the old record or the new one, byte for byte, never a mix."""
 
+import fcntl
 import os
 import random
 import shutil
@@ -8,7 +9,8 @@ import tempfile
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
-from screens import (EQUAL, NAME_PROMPT, check_game_screen, check_screen, check_start_screen, new_record)
+from screens import (EQUAL, LEAVE, NAME_PROMPT, SAVE_FAILED, check_game_screen, check_screen, check_start_screen,
+                     new_record)
 from test_records import NAME_FILE, SCORE_FILE, answer_question_after_error, play_to_the_top
 from tmux_harness import Failure, Game, check, run_tests
 
@@ -145,8 +147,29 @@ def test_two_games_finishing_together_store_one_whole_record(binary):
                   (round_number, winners[0], files))
 
 
+def test_a_lock_that_is_never_let_go_fails_the_store(binary):
+    """Something else holds the record lock and never lets go: the game waits a little, says that the record was
+    not saved, and goes on; the old pair stays."""
+    with Game(binary, files=OLD) as game:
+        to_the_name_prompt(game)
+        holder = os.open(game.work, os.O_RDONLY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            game.line("Li")
+            check_screen(game, [new_record(0), NAME_PROMPT, (11, 28, 7, "Li"), SAVE_FAILED] +
+                         answer_question_after_error(), "the game-over screen while the lock is held elsewhere")
+        finally:
+            os.close(holder)
+        check(left_files(game) == OLD, "the files hold %r" % left_files(game))
+        game.line("n")
+        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
+        game.keys("x")
+        game.check_restored(0, "the answer n and a key")
+
+
 if __name__ == "__main__":
     run_tests([
         test_a_kill_at_any_moment_of_the_store_leaves_a_whole_pair,
         test_two_games_finishing_together_store_one_whole_record,
+        test_a_lock_that_is_never_let_go_fails_the_store,
     ])
