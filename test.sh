@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds everything with the sanitizers (GCC) and runs every test: unit tests,
-# the terminal tests in tmux, the install tree and the Debian package, and the
-# Windows build under Wine; builds with Clang too and runs its unit tests. Both
-# builds treat a warning as an error.
+# the terminal tests in tmux, the install tree and the Debian package, the
+# Windows build under Wine and the web page in chromium; builds with Clang too
+# and runs its unit tests. Both builds treat a warning as an error.
 set -eu
 cd "$(dirname "$0")"
 # The 32-bit Windows build runs under Debian's wine32, an i386 package.
@@ -24,4 +24,5 @@ cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-clang -j"$jobs"
 (cd build-clang && ctest --output-on-failure -j"$jobs" -L unit)
 sh tools/windows-check.sh
+sh tools/web-check.sh
 echo "all tests passed"

@@ -1,0 +1,106 @@
+// The console in a web page: the layer's screen copy is painted into the
+// page's terminal, keys come from the page as console key codes, and every
+// wait yields to the browser, so that a wait for a key costs nothing.
+
+#include <chrono>
+#include <memory>
+
+#include "console/pacer.h"
+#include "console/platform.h"
+#include "console/screen_model.h"
+#include "console/web/page.h"
+#include "console/web/page_painter.h"
+#include "console/web/stored_files.h"
+
+namespace con {
+
+// The page marks extended-key prefixes with this same bit (web/keys.js).
+static_assert(kExtendedKeyMark == 0x100);
+
+namespace {
+
+// The terminal's alternate screen is a fixed grid like the console's buffer:
+// no scrollback, and a resize does not rewrap its lines.
+const char kAlternateScreen[] = "\x1b[?1049h";
+const char kShowCursor[] = "\x1b[?25h";
+const char kDefaultColours[] = "\x1b[0m";
+
+Pacer::Nanos clock_now() {
+  return std::chrono::duration_cast<Pacer::Nanos>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// A sleep of the pacer in whole milliseconds, rounded up: a short delay still sleeps.
+int millis_for(Pacer::Nanos delay) {
+  return static_cast<int>((delay + std::chrono::milliseconds(1) - Pacer::Nanos(1)) / std::chrono::milliseconds(1));
+}
+
+class WebConsole final : public Backend {
+ public:
+  explicit WebConsole(ScreenModel& screen) : screen_(screen), output_(kAlternateScreen) {}
+
+  ~WebConsole() override {
+    present(screen_);
+    web::store_written_files();
+    web::write_to_page(std::string(kDefaultColours) + kShowCursor);
+    web::program_ended();
+  }
+
+  void present(ScreenModel& screen) override {
+    painter_.paint(screen, output_);
+    web::write_to_page(output_);
+    output_.clear();
+  }
+
+  bool key_check(ScreenModel& screen, std::deque<int>& codes) override {
+    if (screen.any_dirty()) present(screen);  // what the last pass drew shows at once
+    if (pacer_.count_check()) {
+      web::store_written_files();
+      const Pacer::Nanos delay = pacer_.delay(clock_now());
+      if (delay > Pacer::Nanos::zero() && (!codes.empty() || web::wait_for_key(millis_for(delay)))) pacer_.cut_short();
+      take_keys(codes);
+      present(screen);
+    }
+    return !codes.empty();
+  }
+
+  void wait_key(ScreenModel& screen, std::deque<int>& codes) override {
+    present(screen);
+    take_keys(codes);
+    while (codes.empty()) {
+      web::store_written_files();
+      web::wait_for_key(-1);
+      take_keys(codes);
+    }
+  }
+
+  bool typed_lines_from_keyboard() const override { return true; }
+  bool read_piped_line(std::string&) override { return false; }
+
+  // The painter sends the screen copy's size with the screen itself.
+  void request_size(int, int) override {}
+
+  void set_title(const std::string& gbk_text) override {
+    std::string title;
+    for (const char byte : gbk_text)
+      if (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F) title += byte;
+    output_ += "\x1b]2;" + title + "\x07";
+  }
+
+ private:
+  static void take_keys(std::deque<int>& codes) {
+    for (int code; (code = web::take_key()) >= 0;) codes.push_back(code);
+  }
+
+  ScreenModel& screen_;
+  web::PagePainter painter_;
+  Pacer pacer_;
+  std::string output_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> open_platform_console(ScreenModel& screen, std::string&) {
+  return std::make_unique<WebConsole>(screen);
+}
+
+}  // namespace con

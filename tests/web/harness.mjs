@@ -1,0 +1,240 @@
+// Drives the game's web page in Debian's chromium: each test serves the built
+// page with a static file server of its own and reads the page's terminal
+// (xterm.js) cell by cell.
+
+import { spawn } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const PAGE_DIR = process.env.YUNJIE_PAGE || path.join(here, '../../build-web/page');
+export const ARTEFACT_DIR = process.env.YUNJIE_ARTEFACTS || path.join(here, '../../build-web/artefacts');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const WAIT_MS = 10000;
+
+export const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
+
+// Python's static file server, as a player might run it, on a free port.
+export async function startServer(dir = PAGE_DIR) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const exited = new Promise((resolve) => server.once('exit', resolve));
+  let said = '';
+  const port = await new Promise((resolve, reject) => {
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const match = /port (\d+)/.exec(said);
+      if (match) resolve(Number(match[1]));
+    });
+    server.stderr.on('data', () => {}); // one line per request
+    exited.then((code) => reject(new Error(`the static server ended (${code}) before serving: ${said}`)));
+  });
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    async stop() {
+      server.kill();
+      await exited;
+    },
+  };
+}
+
+export async function launchBrowser() {
+  const args = ['--no-first-run', '--no-default-browser-check', '--lang=zh-CN'];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+}
+
+// One page's server and browser, for one test; close() stops both.
+export async function openSession() {
+  const server = await startServer();
+  const browser = await launchBrowser();
+  return {
+    server,
+    browser,
+    async open(context = browser) {
+      return PageConsole.open(context, server.url);
+    },
+    async close() {
+      await browser.close();
+      await server.stop();
+    },
+  };
+}
+
+// The terminal as the player sees it. Screen positions are (row, column) in
+// terminal cells; a double-width character covers its cell and the next.
+export class PageConsole {
+  static async open(browser, url) {
+    const page = await browser.newPage();
+    const console = new PageConsole(page);
+    page.on('pageerror', (error) => console.errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warn') console.errors.push(message.text());
+    });
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(url);
+    await page.waitForFunction(() => window.yunjie !== undefined);
+    return console;
+  }
+
+  constructor(page) {
+    this.page = page;
+    this.errors = [];
+  }
+
+  async reload() {
+    await this.page.reload();
+    await this.page.waitForFunction(() => window.yunjie !== undefined);
+  }
+
+  // What the terminal shows: its size, its rows as text, the cursor, the
+  // page's title and whether the program has ended.
+  async screen() {
+    return this.page.evaluate(() => {
+      const { term, hasEnded } = window.yunjie;
+      const buffer = term.buffer.active;
+      const lines = [];
+      const grid = []; // per row, the character that starts at each column ('' in a wide one's second column)
+      for (let row = 0; row < term.rows; ++row) {
+        const line = buffer.getLine(buffer.viewportY + row);
+        lines.push(line.translateToString(true));
+        const chars = [];
+        for (let col = 0; col < term.cols; ++col) chars.push(line.getCell(col).getChars() || (line.getCell(col).getWidth() === 0 ? '' : ' '));
+        grid.push(chars);
+      }
+      return {
+        cols: term.cols,
+        rows: term.rows,
+        lines,
+        grid,
+        cursor: [buffer.cursorY, buffer.cursorX],
+        cursorHidden: term._core.coreService.isCursorHidden, // no public API tells
+        title: document.title,
+        ended: hasEnded(),
+      };
+    });
+  }
+
+  // The cells of one row from `col` over `width` columns: the character, its
+  // width and its colours as palette numbers (-1: the terminal's default).
+  async cells(row, col, width) {
+    return this.page.evaluate(
+      (row, col, width) => {
+        const { term } = window.yunjie;
+        const buffer = term.buffer.active;
+        const line = buffer.getLine(buffer.viewportY + row);
+        const cells = [];
+        for (let c = col; c < col + width; ++c) {
+          const cell = line.getCell(c);
+          cells.push({
+            chars: cell.getChars(),
+            width: cell.getWidth(),
+            fg: cell.isFgDefault() ? -1 : cell.getFgColor(),
+            bg: cell.isBgDefault() ? -1 : cell.getBgColor(),
+          });
+        }
+        return cells;
+      },
+      row,
+      col,
+      width,
+    );
+  }
+
+  // Waits until `check(screen)` holds; fails with the screen as it stands.
+  async waitFor(check, what, millis = WAIT_MS) {
+    const deadline = Date.now() + millis;
+    let screen;
+    for (;;) {
+      screen = await this.screen();
+      if (check(screen)) return screen;
+      if (Date.now() > deadline) break;
+      await sleep(25);
+    }
+    throw new Error(`${what}: not seen within ${millis} ms; the page shows (${screen.cols} x ${screen.rows}, ` +
+      `title ${JSON.stringify(screen.title)}, ended ${screen.ended}):\n${screen.lines.join('\n')}\n` +
+      `page errors: ${JSON.stringify(this.errors)}`);
+  }
+
+  // Waits for a text at a screen position.
+  async waitForText(row, col, text, what = `"${text}" at (${row}, ${col})`) {
+    return this.waitFor((screen) => shows(screen, row, col, text), what);
+  }
+
+  async press(key) {
+    await this.page.keyboard.press(key);
+  }
+
+  async type(text) {
+    await this.page.keyboard.type(text);
+  }
+
+  // Text committed as an input method commits it: a composition, then the text.
+  async commitComposition(text) {
+    const cdp = await this.page.createCDPSession();
+    await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    await cdp.send('Input.insertText', { text });
+    await cdp.detach();
+  }
+
+  // The colour shown at the middle of `columns` cells from (row, col), as "#rrggbb".
+  async pixel(row, col, columns = 1) {
+    const place = await this.page.evaluate(
+      (row, col, columns) => {
+        const { term } = window.yunjie;
+        const box = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+        const width = box.width / term.cols;
+        const height = box.height / term.rows;
+        return { x: box.left + (col + columns / 2) * width, y: box.top + (row + 0.5) * height };
+      },
+      row,
+      col,
+      columns,
+    );
+    const png = await this.page.screenshot({ clip: { x: Math.floor(place.x), y: Math.floor(place.y), width: 1, height: 1 } });
+    return decodeOnePixel(this.page, png);
+  }
+
+  async screenshot(name) {
+    mkdirSync(ARTEFACT_DIR, { recursive: true });
+    const file = path.join(ARTEFACT_DIR, name);
+    await this.page.screenshot({ path: file });
+    return file;
+  }
+}
+
+// The colour of a one-pixel PNG, decoded by the browser.
+async function decodeOnePixel(page, png) {
+  return page.evaluate(async (base64) => {
+    const blob = await (await fetch(`data:image/png;base64,${base64}`)).blob();
+    const image = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(1, 1);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const [r, g, b] = context.getImageData(0, 0, 1, 1).data;
+    return '#' + [r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('');
+  }, Buffer.from(png).toString('base64'));
+}
+
+// The text of the characters that start from (row, col) over `width`
+// columns, as the terminal placed them.
+export function textAt(screen, row, col, width) {
+  return (screen.grid[row] || []).slice(col, col + width).join('');
+}
+
+// Whether the text stands at (row, col): each character where its width puts it.
+export function shows(screen, row, col, text) {
+  return textAt(screen, row, col, columnsOf(text)) === text;
+}
+
+// Console columns of a text: two for every character above ASCII (all of the
+// program's are double-byte GBK characters), one for ASCII.
+export function columnsOf(text) {
+  let columns = 0;
+  for (const char of text) columns += char.codePointAt(0) < 0x80 ? 1 : 2;
+  return columns;
+}

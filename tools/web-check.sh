@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds the web page and runs its tests in headless chromium (tests/web):
+# each test serves the page with a static file server of its own.
+set -eu
+cd "$(dirname "$0")/.."
+sh tools/ensure-packages.sh emscripten chromium x11-utils fonts-noto-cjk
+sh tools/web-page.sh
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+node --test tests/web/

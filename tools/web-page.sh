@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds the game's web page into build-web/page, one folder of static files
+# that any static file server can serve. "tools/web-page.sh serve" then serves
+# it at http://localhost:8000/ (another port with PORT=...).
+set -eu
+cd "$(dirname "$0")/.."
+sh tools/ensure-packages.sh emscripten
+command -v npm >/dev/null || sh tools/ensure-packages.sh npm
+# emscripten's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake --build build-web -j"${JOBS:-6}"
+if [ "${1:-}" = serve ]; then
+  port="${PORT:-8000}"
+  echo "open http://localhost:$port/ (Ctrl-C stops the server)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
+fi

@@ -1,0 +1,133 @@
+// The page's side of the console: a terminal drawn by xterm.js that shows what
+// the program writes (GBK text and the terminal's escape sequences), and the
+// keys for the program, as the codes the console's _getch gives.
+
+import { Terminal } from './xterm.mjs';
+import { GbkTable, consoleWidthRule } from './gbk.js';
+import { keyCodes } from './keys.js';
+
+// The sixteen colours of the Windows console, in the terminal's order (black,
+// red, green, yellow, blue, magenta, cyan, white, then the bright ones), on a
+// true black background.
+const CONSOLE_COLOURS = {
+  background: '#000000',
+  foreground: '#c0c0c0',
+  cursor: '#c0c0c0',
+  cursorAccent: '#000000',
+  black: '#000000',
+  red: '#800000',
+  green: '#008000',
+  yellow: '#808000',
+  blue: '#000080',
+  magenta: '#800080',
+  cyan: '#008080',
+  white: '#c0c0c0',
+  brightBlack: '#808080',
+  brightRed: '#ff0000',
+  brightGreen: '#00ff00',
+  brightYellow: '#ffff00',
+  brightBlue: '#0000ff',
+  brightMagenta: '#ff00ff',
+  brightCyan: '#00ffff',
+  brightWhite: '#ffffff',
+};
+
+// A monospaced face whose Chinese glyphs are two columns wide, from the
+// reader's own fonts.
+const FONTS = '"Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", "MS Gothic", monospace';
+
+const gbk = new GbkTable();
+const term = new Terminal({
+  cols: 80,
+  rows: 25,
+  allowProposedApi: true, // the width rule below
+  theme: CONSOLE_COLOURS,
+  fontFamily: FONTS,
+  fontSize: 16,
+  lineHeight: 1,
+  cursorStyle: 'underline',
+  cursorBlink: true,
+  scrollback: 0,
+  drawBoldTextInBrightColors: false,
+  minimumContrastRatio: 1,
+  windowOptions: { setWinSizeChars: true }, // lets the size request below through
+});
+term.unicode.register(consoleWidthRule(gbk));
+term.unicode.activeVersion = 'gbk-console';
+
+// "mode con cols=W lines=H" reaches the terminal as the window-size request
+// ESC [ 8 ; H ; W t, taken here in its place among the text.
+term.parser.registerCsiHandler({ final: 't' }, (params) => {
+  if (params[0] !== 8 || params.length < 3) return false;
+  const lines = Number(params[1]);
+  const cols = Number(params[2]);
+  if (lines > 0 && cols > 0) term.resize(cols, lines);
+  return true;
+});
+// "title ..." as the terminal's title sequence, ESC ] 2 ; text BEL.
+term.onTitleChange((title) => {
+  document.title = title;
+});
+
+// Keys that have arrived and wait for the program, as _getch codes.
+const keys = [];
+let wakeProgram = null;
+term.onData((data) => {
+  const codes = keyCodes(data, gbk);
+  if (codes.length === 0) return;
+  keys.push(...codes);
+  if (wakeProgram) wakeProgram(1);
+});
+
+const decoder = new TextDecoder('gbk');
+let ended = false;
+
+// What the program calls (from src/console/web/).
+const console_ = {
+  // The program's output: GBK text and escape sequences.
+  write(bytes) {
+    term.write(decoder.decode(bytes, { stream: true }));
+  },
+  // Resolves to 1 when a key is waiting, at once if one is; to 0 when
+  // `millis` (negative: no limit) pass first. Nothing runs meanwhile.
+  waitInput(millis) {
+    if (keys.length > 0) return Promise.resolve(1);
+    return new Promise((resolve) => {
+      let timer = null;
+      wakeProgram = (result) => {
+        wakeProgram = null;
+        if (timer !== null) clearTimeout(timer);
+        resolve(result);
+      };
+      if (millis >= 0) timer = setTimeout(() => wakeProgram(0), millis);
+    });
+  },
+  // The next waiting key code; -1 when none waits.
+  takeKey() {
+    return keys.length > 0 ? keys.shift() : -1;
+  },
+  // GBK text as a string (file names).
+  decodeGbk(bytes) {
+    return new TextDecoder('gbk').decode(bytes);
+  },
+  ended() {
+    ended = true;
+    document.getElementById('ended').hidden = false;
+  },
+};
+
+term.open(document.getElementById('console'));
+term.focus();
+document.addEventListener('click', () => term.focus());
+
+// For the tests and benchmarks, which read the terminal's buffer.
+window.yunjie = { term, gbk, hasEnded: () => ended };
+
+window.Module = {
+  yunjieConsole: console_,
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
+const program = document.createElement('script');
+program.src = 'yunjie.js';
+document.body.appendChild(program);
