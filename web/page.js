@@ -106,10 +106,6 @@ const console_ = {
   takeKey() {
     return keys.length > 0 ? keys.shift() : -1;
   },
-  // GBK text as a string (file names).
-  decodeGbk(bytes) {
-    return new TextDecoder('gbk').decode(bytes);
-  },
   ended() {
     ended = true;
     document.getElementById('ended').hidden = false;

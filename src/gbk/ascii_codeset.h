@@ -3,6 +3,7 @@
 // "C" locale's does: the program's GBK text is shown and named in UTF-8 there.
 
 #include <cstring>
+#include <initializer_list>
 
 namespace gbk {
 

@@ -1,10 +1,8 @@
-// The record files' file system on POSIX: file names in the locale's
-// encoding, regular files only, opened without waiting, data and directory
-// entries pushed to the disk, and flock(2) on the working directory as the
-// lock of the record pair.
+// The record files' file system on POSIX: regular files only, opened without
+// waiting, data and directory entries pushed to the disk, and flock(2) on the
+// working directory as the lock of the record pair. The names are in
+// posix_file_name.cpp.
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +12,6 @@
 #include <ctime>
 #include <vector>
 
-#include "gbk/ascii_codeset.h"
 #include "records/files.h"
 
 namespace records {
@@ -24,13 +21,6 @@ namespace {
 constexpr int kLockTries = 300;          // with kLockPause between them: about 3 s for another game's store
 constexpr long kLockPauseNs = 10000000;  // 10 ms
 constexpr int kMostLinks = 40;           // as the kernel follows them
-
-// The encoding that file names take here. A locale whose codeset is plain
-// ASCII (the "C" locale) gets UTF-8, as the terminal shows UTF-8 there too.
-std::string name_encoding() {
-  const char* codeset = nl_langinfo(CODESET);
-  return gbk::is_ascii_codeset(codeset) ? "UTF-8" : codeset;
-}
 
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -169,23 +159,6 @@ class PosixFiles : public FileSystem {
 FileSystem& platform_files() {
   static PosixFiles files;
   return files;
-}
-
-std::string native_file_name(const std::string& gbk_name) {
-  iconv_t converter = iconv_open(name_encoding().c_str(), "GBK");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return gbk_name;
-  std::string input = gbk_name;
-  std::string output(input.size() * 4 + 16, '\0');  // every GBK character fits in 4 bytes of any encoding
-  char* in = input.data();
-  std::size_t in_left = input.size();
-  char* out = output.data();
-  std::size_t out_left = output.size();
-  const bool converted = iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
-                         iconv(converter, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
-  iconv_close(converter);
-  if (!converted) return gbk_name;  // a name that does not convert keeps its GBK bytes
-  output.resize(output.size() - out_left);
-  return output;
 }
 
 }  // namespace records

@@ -22,11 +22,9 @@ int take_key();
 // The program has ended: the page says so.
 void program_ended();
 
-// Stores the working directory's files in the browser's storage; false when
-// that fails.
-bool store_files();
-
-// GBK text in UTF-8, the encoding of the page's file names.
-std::string utf8_from_gbk(const std::string& gbk);
+// Stores the working directory (the record files) in the browser's storage
+// when anything in it changed since it was last stored, all of it in one
+// transaction; false when that fails.
+bool store_changed_files();
 
 }  // namespace con::web

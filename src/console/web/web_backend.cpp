@@ -1,6 +1,8 @@
 // The console in a web page: the layer's screen copy is painted into the
 // page's terminal, keys come from the page as console key codes, and every
-// wait yields to the browser, so that a wait for a key costs nothing.
+// wait yields to the browser, so that a wait for a key costs nothing. Before
+// each wait the record files, if they changed, go to the browser's storage:
+// right after a record is written, the game-over screen waits for its answer.
 
 #include <chrono>
 #include <memory>
@@ -10,7 +12,6 @@
 #include "console/screen_model.h"
 #include "console/web/page.h"
 #include "console/web/page_painter.h"
-#include "console/web/stored_files.h"
 
 namespace con {
 
@@ -40,7 +41,7 @@ class WebConsole final : public Backend {
 
   ~WebConsole() override {
     present(screen_);
-    web::store_written_files();
+    web::store_changed_files();
     web::write_to_page(std::string(kDefaultColours) + kShowCursor);
     web::program_ended();
   }
@@ -54,7 +55,7 @@ class WebConsole final : public Backend {
   bool key_check(ScreenModel& screen, std::deque<int>& codes) override {
     if (screen.any_dirty()) present(screen);  // what the last pass drew shows at once
     if (pacer_.count_check()) {
-      web::store_written_files();
+      web::store_changed_files();
       const Pacer::Nanos delay = pacer_.delay(clock_now());
       if (delay > Pacer::Nanos::zero() && (!codes.empty() || web::wait_for_key(millis_for(delay)))) pacer_.cut_short();
       take_keys(codes);
@@ -67,7 +68,7 @@ class WebConsole final : public Backend {
     present(screen);
     take_keys(codes);
     while (codes.empty()) {
-      web::store_written_files();
+      web::store_changed_files();
       web::wait_for_key(-1);
       take_keys(codes);
     }
