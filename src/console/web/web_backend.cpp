@@ -1,13 +1,12 @@
 // The console in a web page: the layer's screen copy is painted into the
 // page's terminal, keys come from the page as console key codes, and every
-// wait yields to the browser, so that a wait for a key costs nothing. Before
-// each wait the record files, if they changed, go to the browser's storage:
-// right after a record is written, the game-over screen waits for its answer.
+// wait is an await of the page, so that the browser runs meanwhile and a wait
+// for a key costs nothing. Before each wait the record files, if they
+// changed, go to the browser's storage: right after a record is written, the
+// game-over screen waits for its answer.
 
-#include <chrono>
 #include <memory>
 
-#include "console/pacer.h"
 #include "console/platform.h"
 #include "console/screen_model.h"
 #include "console/web/page.h"
@@ -26,13 +25,12 @@ const char kAlternateScreen[] = "\x1b[?1049h";
 const char kShowCursor[] = "\x1b[?25h";
 const char kDefaultColours[] = "\x1b[0m";
 
-Pacer::Nanos clock_now() {
-  return std::chrono::duration_cast<Pacer::Nanos>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
-// A sleep of the pacer in whole milliseconds, rounded up: a short delay still sleeps.
-int millis_for(Pacer::Nanos delay) {
-  return static_cast<int>((delay + std::chrono::milliseconds(1) - Pacer::Nanos(1)) / std::chrono::milliseconds(1));
+// Whole milliseconds until the deadline, rounded up: the wait never ends before it.
+int millis_until(Backend::Nanos deadline, Backend::Nanos now) {
+  if (deadline == Backend::kNoDeadline) return -1;
+  const Backend::Nanos left = deadline - now;
+  if (left <= Backend::Nanos::zero()) return 0;
+  return static_cast<int>((left + std::chrono::milliseconds(1) - Backend::Nanos(1)) / std::chrono::milliseconds(1));
 }
 
 class WebConsole final : public Backend {
@@ -52,26 +50,15 @@ class WebConsole final : public Backend {
     output_.clear();
   }
 
-  bool key_check(ScreenModel& screen, std::deque<int>& codes) override {
-    if (screen.any_dirty()) present(screen);  // what the last pass drew shows at once
-    if (pacer_.count_check()) {
-      web::store_changed_files();
-      const Pacer::Nanos delay = pacer_.delay(clock_now());
-      if (delay > Pacer::Nanos::zero() && (!codes.empty() || web::wait_for_key(millis_for(delay)))) pacer_.cut_short();
-      take_keys(codes);
-      present(screen);
-    }
-    return !codes.empty();
+  bool wait_input(Nanos deadline) override {
+    web::store_changed_files();
+    return web::wait_for_key(millis_until(deadline, now()));
   }
 
-  void wait_key(ScreenModel& screen, std::deque<int>& codes) override {
-    present(screen);
-    take_keys(codes);
-    while (codes.empty()) {
-      web::store_changed_files();
-      web::wait_for_key(-1);
-      take_keys(codes);
-    }
+  std::vector<int> take_keys() override {
+    std::vector<int> codes;
+    for (int code; (code = web::take_key()) >= 0;) codes.push_back(code);
+    return codes;
   }
 
   bool typed_lines_from_keyboard() const override { return true; }
@@ -88,13 +75,8 @@ class WebConsole final : public Backend {
   }
 
  private:
-  static void take_keys(std::deque<int>& codes) {
-    for (int code; (code = web::take_key()) >= 0;) codes.push_back(code);
-  }
-
   ScreenModel& screen_;
   web::PagePainter painter_;
-  Pacer pacer_;
   std::string output_;
 };
 
