@@ -31,9 +31,19 @@ DWORD millis_until(Backend::Nanos deadline, Backend::Nanos now) {
 
 class Win32Console : public Backend {
  public:
-  Win32Console(HANDLE out, HANDLE keys, bool keys_are_stdin)
-      : out_(out), keys_handle_(keys), owns_keys_handle_(!keys_are_stdin), writer_(out), keyboard_(keys) {
+  Win32Console(ScreenModel& screen, HANDLE out, HANDLE keys, bool keys_are_stdin)
+      : screen_(screen),
+        out_(out),
+        keys_handle_(keys),
+        owns_keys_handle_(!keys_are_stdin),
+        writer_(out),
+        keyboard_(keys) {
     win32::enter_game_mode(out, keys);
+    // The user made the window larger or smaller: what shows is drawn anew
+    // at once, also while the game waits for a key.
+    keyboard_.on_window_resized([this] {
+      if (writer_.read_size()) writer_.present(screen_);
+    });
   }
   ~Win32Console() override {
     std::fflush(stdout);
@@ -73,12 +83,21 @@ class Win32Console : public Backend {
   }
 
   void request_size(int cols, int lines) override {
+    const win32::ConsoleUse use;
+    if (!use.open()) return;
     if (win32::resize_console(out_, cols, lines)) writer_.invalidate();
+    // The console may not take the size (a window that the screen cannot
+    // hold, a terminal that sizes itself): what it took is what is drawn.
+    writer_.read_size();
   }
 
-  void set_title(const std::string& gbk_text) override { SetConsoleTitleA(gbk_text.c_str()); }
+  void set_title(const std::string& gbk_text) override {
+    const win32::ConsoleUse use;
+    if (use.open()) SetConsoleTitleA(gbk_text.c_str());
+  }
 
  private:
+  ScreenModel& screen_;
   HANDLE out_;
   HANDLE keys_handle_;
   bool owns_keys_handle_;  // standard input is redirected: the keys come from CONIN$
@@ -88,21 +107,21 @@ class Win32Console : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> open_platform_console(ScreenModel&, std::string& error) {
+std::unique_ptr<Backend> open_platform_console(ScreenModel& screen, std::string& error) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) {
     error = "standard output is not a console";
     return nullptr;
   }
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  if (is_console(in)) return std::make_unique<Win32Console>(out, in, true);
+  if (is_console(in)) return std::make_unique<Win32Console>(screen, out, in, true);
   const HANDLE keys = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   if (keys == INVALID_HANDLE_VALUE) {
     error = "the console's keyboard cannot be opened";
     return nullptr;
   }
-  return std::make_unique<Win32Console>(out, keys, false);
+  return std::make_unique<Win32Console>(screen, out, keys, false);
 }
 
 }  // namespace con

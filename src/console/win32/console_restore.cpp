@@ -1,6 +1,11 @@
 // The console's own state, saved when the game takes the console and put back
 // on every way out: the program's end (normal or through exit), Ctrl-C and
 // Ctrl-Break, a closed console window, an abort and a crash.
+//
+// The console's control events arrive on a thread of their own while the game
+// may be drawing. Drawing and restoring take one lock, and nothing draws once
+// the console is restored, so that the restore is the last word on the
+// console: the event's thread takes the lock, restores, and ends the process.
 
 #include <atomic>
 #include <csignal>
@@ -26,20 +31,54 @@ struct SavedConsole {
   WORD attributes = 0;
   bool have_output_mode = false;
   DWORD output_mode = 0;
+  HANDLE in = nullptr;
+  bool have_input_mode = false;
+  DWORD input_mode = 0;
 };
+
+// How long an event waits for a drawing in progress before it restores anyway.
+constexpr DWORD kDrawingWaitMillis = 2000;
 
 SavedConsole saved;  // written once, before restoring can start
 std::atomic<bool> in_game_mode{false};
+
+// The lock that drawing and restoring share; recursive, so that a crash inside
+// a drawing can still restore on the same thread.
+CRITICAL_SECTION& console_lock() {
+  static CRITICAL_SECTION* lock = [] {
+    static CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    return &section;
+  }();
+  return *lock;
+}
+
+// Ends the program from the event's thread: waits for a drawing in progress
+// to finish and restores; the game's thread, which may go on until the
+// process ends, draws nothing more. A drawing that does not finish (a console
+// whose output is held) is not waited for without end.
+[[noreturn]] void end_on_event(UINT exit_code) {
+  bool locked = false;
+  for (DWORD waited = 0; !(locked = TryEnterCriticalSection(&console_lock())) && waited < kDrawingWaitMillis; ++waited)
+    Sleep(1);
+  restore_console();
+  // The game's thread finds the console closed and leaves it alone until the end.
+  if (locked) LeaveCriticalSection(&console_lock());
+  // Nothing is left to do, and the runtime's exit handlers must not run: they
+  // would tear down the game's objects while its thread is stopped anywhere,
+  // perhaps in the middle of changing them (under Wine that ended some runs
+  // in a crash or a hang).
+  TerminateProcess(GetCurrentProcess(), exit_code);
+  ExitProcess(exit_code);
+}
 
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      restore_console();
-      ExitProcess(kExitInterrupted);
+      end_on_event(kExitInterrupted);
     case CTRL_CLOSE_EVENT:
-      restore_console();
-      ExitProcess(kExitHungUp);
+      end_on_event(kExitHungUp);
     default:
       return FALSE;
   }
@@ -67,7 +106,24 @@ void install_handlers_once() {
 
 }  // namespace
 
+DWORD game_input_mode(DWORD saved_mode) {
+  // QuickEdit changes only with the extended flags set.
+  return (saved_mode | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT) & ~DWORD{ENABLE_QUICK_EDIT_MODE};
+}
+
+DWORD restored_input_mode(DWORD saved_mode) {
+  // Without the extended flags, QuickEdit and insert mode would stay as the game left them.
+  return saved_mode | ENABLE_EXTENDED_FLAGS;
+}
+
+ConsoleUse::ConsoleUse() { EnterCriticalSection(&console_lock()); }
+
+ConsoleUse::~ConsoleUse() { LeaveCriticalSection(&console_lock()); }
+
+bool ConsoleUse::open() const { return in_game_mode; }
+
 void enter_game_mode(HANDLE out, HANDLE in) {
+  const ConsoleUse use;
   saved = SavedConsole{};
   saved.out = out;
   saved.output_code_page = GetConsoleOutputCP();
@@ -77,22 +133,27 @@ void enter_game_mode(HANDLE out, HANDLE in) {
   saved.have_attributes = GetConsoleScreenBufferInfo(out, &info) != 0;
   saved.attributes = info.wAttributes;
   saved.have_output_mode = GetConsoleMode(out, &saved.output_mode) != 0;
+  saved.in = in;
+  saved.have_input_mode = GetConsoleMode(in, &saved.input_mode) != 0;
   in_game_mode = true;
   install_handlers_once();
 
   SetConsoleOutputCP(kGbkCodePage);
   SetConsoleCP(kGbkCodePage);
   if (saved.have_output_mode) SetConsoleMode(out, saved.output_mode & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT});
+  if (saved.have_input_mode) SetConsoleMode(in, game_input_mode(saved.input_mode));
   // The console starts reading its input only once someone waits on it (so Wine's does).
   WaitForSingleObject(in, 0);
 }
 
 void restore_console() {
+  const ConsoleUse use;
   if (!in_game_mode.exchange(false)) return;
   const HANDLE out = saved.out;
   if (saved.have_attributes) SetConsoleTextAttribute(out, saved.attributes);
   if (saved.have_cursor) SetConsoleCursorInfo(out, &saved.cursor);
   if (saved.have_output_mode) SetConsoleMode(out, saved.output_mode);
+  if (saved.have_input_mode) SetConsoleMode(saved.in, restored_input_mode(saved.input_mode));
   if (saved.output_code_page != 0) SetConsoleOutputCP(saved.output_code_page);
   if (saved.input_code_page != 0) SetConsoleCP(saved.input_code_page);
 }

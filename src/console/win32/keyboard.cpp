@@ -1,7 +1,8 @@
 // Console input events as _getch codes. The keyboard looks at the console's
 // input queue with PeekConsoleInput, which sees keys without a character (the
 // arrows) at once, and then takes the events it saw, so that the input handle,
-// which stays signalled while any event waits, is free for the next wait.
+// which stays signalled while any event waits, is free for the next wait. A change
+// of the window's size comes among the events too.
 
 #include <string>
 
@@ -36,14 +37,18 @@ void append_key_press(const KEY_EVENT_RECORD& key, std::vector<int>& codes) {
 
 void Keyboard::take_events(std::vector<int>& codes) {
   INPUT_RECORD events[kEventsPerRead];
+  bool resized = false;
   for (;;) {
     DWORD seen = 0;
-    if (!PeekConsoleInputW(in_, events, kEventsPerRead, &seen) || seen == 0) return;
+    if (!PeekConsoleInputW(in_, events, kEventsPerRead, &seen) || seen == 0) break;
     DWORD taken = 0;
-    if (!ReadConsoleInputW(in_, events, seen, &taken) || taken == 0) return;
-    for (DWORD i = 0; i < taken; ++i)
+    if (!ReadConsoleInputW(in_, events, seen, &taken) || taken == 0) break;
+    for (DWORD i = 0; i < taken; ++i) {
       if (events[i].EventType == KEY_EVENT) append_key_press(events[i].Event.KeyEvent, codes);
+      if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
+    }
   }
+  if (resized && on_resized_) on_resized_();
 }
 
 DWORD Keyboard::wait(DWORD millis) { return WaitForSingleObject(in_, millis); }

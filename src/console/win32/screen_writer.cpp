@@ -1,9 +1,9 @@
-// Bringing the Windows console up to date with the layer's screen copy. Each
-// dirty row is written whole from its first column, one byte per cell, in runs
-// of one attribute; the text is collected and goes out through standard
-// output in one write per run, as a console write costs far more per call
-// than per byte.
+// Bringing the Windows console up to date with the layer's screen copy: the
+// painter plans the calls, and they go to the console here. Text goes out
+// through standard output, one write per run of one attribute, as a console
+// write costs far more per call than per byte.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/screen_model.h"
@@ -16,76 +16,81 @@ namespace {
 constexpr std::size_t kOutputBuffer = 1 << 16;
 constexpr DWORD kDefaultCursorSize = 25;  // percent of a cell, when the console does not say
 
-// The byte a cell puts on the console. A control byte would act instead of
-// showing, so it shows as a blank in its one column.
-char cell_byte(const Cell& cell) {
-  switch (cell.part) {
-    case CellPart::lead:
-      return static_cast<char>(cell.code >> 8);
-    case CellPart::trail:
-      return static_cast<char>(cell.code & 0xFF);
-    case CellPart::single:
-      break;
-  }
-  if (cell.code < 0x20 || cell.code == 0x7F) return ' ';
-  return static_cast<char>(cell.code);
-}
-
 }  // namespace
 
 ScreenWriter::ScreenWriter(HANDLE out) : out_(out) {
   // Text mode stays: no cell holds a line end, and Wine's runtime shows a
   // text-mode byte in one cell of its own, as a code page 936 console does.
   std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
+  read_size();
 }
 
 bool ScreenWriter::up_to_date(const ScreenModel& screen) const {
-  return !redraw_all_ && !screen.any_dirty() && screen.version() == shown_version_ && cursor_row_ >= 0;
+  return !stale_ && !screen.any_dirty() && screen.version() == shown_version_;
+}
+
+void ScreenWriter::invalidate() {
+  painter_.invalidate();
+  stale_ = true;
+}
+
+bool ScreenWriter::read_size() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+  // What shows of the buffer: the window, as far as the buffer reaches.
+  const int cols = std::min<int>(info.dwSize.X, info.srWindow.Right - info.srWindow.Left + 1);
+  const int rows = std::min<int>(info.dwSize.Y, info.srWindow.Bottom - info.srWindow.Top + 1);
+  const bool changed = info.dwSize.X != buffer_.X || info.dwSize.Y != buffer_.Y || cols != painter_.visible_cols() ||
+                       rows != painter_.visible_rows();
+  buffer_ = info.dwSize;
+  painter_.set_visible(cols, rows);
+  if (changed) stale_ = true;
+  return changed;
 }
 
 void ScreenWriter::present(ScreenModel& screen) {
-  if (up_to_date(screen)) return;
-  if (redraw_all_) screen.mark_all_dirty();
-  redraw_all_ = false;
-  for (int row = 0; row < screen.rows(); ++row)
-    if (screen.row_dirty(row)) write_row(screen, row);
+  const ConsoleUse use;
+  if (!use.open() || up_to_date(screen)) return;
+  calls_.clear();
+  painter_.plan(screen, calls_);
+  skipping_ = false;
+  for (const ConsoleCall& call : calls_) run(call);
   flush_text();
-
-  if (screen.cursor_row() != cursor_row_ || screen.cursor_col() != cursor_col_) {
-    cursor_row_ = screen.cursor_row();
-    cursor_col_ = screen.cursor_col();
-    SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(cursor_col_), static_cast<SHORT>(cursor_row_)});
-  }
-  use_attr(screen.attr());
-  if (static_cast<int>(screen.cursor_visible()) != cursor_visible_) {
-    cursor_visible_ = screen.cursor_visible();
-    CONSOLE_CURSOR_INFO info;
-    if (!GetConsoleCursorInfo(out_, &info)) info.dwSize = kDefaultCursorSize;
-    info.bVisible = screen.cursor_visible() ? TRUE : FALSE;
-    SetConsoleCursorInfo(out_, &info);
-  }
   screen.clear_dirty();
   shown_version_ = screen.version();
+  stale_ = false;
 }
 
-void ScreenWriter::write_row(const ScreenModel& screen, int row) {
-  flush_text();
-  SetConsoleCursorPosition(out_, COORD{0, static_cast<SHORT>(row)});
-  cursor_row_ = -1;  // the writes leave the console's cursor somewhere on this row
-  for (int col = 0; col < screen.cols(); ++col) {
-    const Cell& cell = screen.at(row, col);
-    // Both bytes of a double-byte character go out in one write, in its first half's attribute.
-    if (cell.part != CellPart::trail) use_attr(cell.attr);
-    text_ += cell_byte(cell);
+void ScreenWriter::run(const ConsoleCall& call) {
+  switch (call.kind) {
+    case ConsoleCall::Kind::move:
+      flush_text();
+      // A place the console refuses takes no text: the text would land
+      // elsewhere. The next pass draws everything again.
+      skipping_ = !SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(call.col), static_cast<SHORT>(call.row)});
+      if (skipping_) lost_track();
+      break;
+    case ConsoleCall::Kind::attr:
+      flush_text();
+      if (!SetConsoleTextAttribute(out_, call.attr)) lost_track();
+      break;
+    case ConsoleCall::Kind::text:
+      if (!skipping_) text_ += call.bytes;
+      break;
+    case ConsoleCall::Kind::cursor: {
+      flush_text();
+      CONSOLE_CURSOR_INFO info;
+      if (!GetConsoleCursorInfo(out_, &info)) info.dwSize = kDefaultCursorSize;
+      info.bVisible = call.visible ? TRUE : FALSE;
+      if (!SetConsoleCursorInfo(out_, &info)) lost_track();
+      break;
+    }
   }
 }
 
-void ScreenWriter::use_attr(WORD attr) {
-  if (attr == attr_) return;
-  flush_text();
-  SetConsoleTextAttribute(out_, attr);
-  attr_ = attr;
-}
+// A call failed: what the console shows is not known, and the next pass
+// draws everything.
+void ScreenWriter::lost_track() { painter_.invalidate(); }
 
 void ScreenWriter::flush_text() {
   if (text_.empty()) return;

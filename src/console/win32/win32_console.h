@@ -7,30 +7,47 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace con {
-class ScreenModel;
-}
+#include "console/win32/console_paint.h"
 
 namespace con::win32 {
 
 // The code page of the game's text: GBK.
 constexpr UINT kGbkCodePage = 936;
 
-// Saves the console's code pages, colours, cursor and output mode, then puts
-// it into game mode: code pages 936, no wrap at the end of a row (the last
-// cell of the screen must not scroll it). Installs the one restore path for
+// Saves the console's code pages, colours, cursor, output and input modes,
+// then puts it into game mode: code pages 936, no wrap at the end of a row
+// (the last cell of the screen must not scroll it), no QuickEdit (a click
+// would hold all output, and with it the game), window size changes among
+// the input events. Installs the one restore path for
 // every way out: the program's end, the console's control events (Ctrl-C ends
 // with exit code 128 + 2, a closed window with 128 + 1), an abort, a crash.
 void enter_game_mode(HANDLE out, HANDLE in);
+// The input mode during the game, from the one the console had, and the one
+// that puts the saved one back.
+DWORD game_input_mode(DWORD saved_mode);
+DWORD restored_input_mode(DWORD saved_mode);
 // Puts back what enter_game_mode saved; the first call does it, later calls
 // do nothing. Safe from any thread.
 void restore_console();
 
-// Writes the layer's screen copy to the console: the dirty rows, then the
-// cursor's place and visibility and the colour in force.
+// Held while the game changes the console's output (drawing, sizing,
+// titling): a restore waits for it, and once the console is restored, open()
+// is false and nothing more may be changed.
+class ConsoleUse {
+ public:
+  ConsoleUse();
+  ~ConsoleUse();
+  ConsoleUse(const ConsoleUse&) = delete;
+  ConsoleUse& operator=(const ConsoleUse&) = delete;
+  bool open() const;
+};
+
+// Writes the layer's screen copy to the console, as the painter plans it,
+// within the part of the console that shows.
 class ScreenWriter {
  public:
   explicit ScreenWriter(HANDLE out);
@@ -38,27 +55,33 @@ class ScreenWriter {
   bool up_to_date(const ScreenModel& screen) const;
   void present(ScreenModel& screen);
   // The console lost what it showed: the next present draws every row.
-  void invalidate() { redraw_all_ = true; }
+  void invalidate();
+  // Reads the console's buffer and window size back; true when they changed
+  // since the last reading (the next present then draws every row).
+  bool read_size();
 
  private:
-  void write_row(const ScreenModel& screen, int row);
-  void use_attr(WORD attr);
+  void run(const ConsoleCall& call);
+  void lost_track();
   void flush_text();
 
   HANDLE out_;
-  std::string text_;  // bytes waiting to go out in the attribute in force
-  int attr_ = -1;     // the console's attribute as last set; -1 before the first
-  int cursor_visible_ = -1;
-  int cursor_row_ = -1;
-  int cursor_col_ = -1;
+  ConsolePainter painter_;
+  std::vector<ConsoleCall> calls_;  // the plan of one present, kept for its storage
+  std::string text_;                // bytes waiting to go out in the attribute in force
+  COORD buffer_{0, 0};              // the buffer's size at the last reading
+  bool stale_ = true;               // the console may differ from the screen copy without a dirty row
+  bool skipping_ = false;           // the last cursor move failed: its text is dropped
   std::uint64_t shown_version_ = 0;
-  bool redraw_all_ = false;
 };
 
 // The keyboard: console input events turned into the runtime's _getch codes.
 class Keyboard {
  public:
   explicit Keyboard(HANDLE in) : in_(in) {}
+  // Called once for each batch of events that holds a change of the
+  // console's buffer size (the window was made larger or smaller).
+  void on_window_resized(std::function<void()> call) { on_resized_ = std::move(call); }
   // Takes every input event that has arrived and appends the codes of the
   // key presses among them; other events (releases, mouse, focus) are dropped.
   void take_events(std::vector<int>& codes);
@@ -68,6 +91,7 @@ class Keyboard {
 
  private:
   HANDLE in_;
+  std::function<void()> on_resized_;
 };
 
 // "mode con cols=W lines=H": screen buffer and window take that size. True
