@@ -250,7 +250,8 @@ class Game:
     """The game in a tmux pane: start it, type at it, read its screen, signal it, see it end."""
 
     def __init__(self, binary, width=110, height=30, env=None, prefix=(), stdin=None, stdout_to_file=False,
-                 files=None, directories=(), shell_outlives_hangup=False, held=False, record_death=False):
+                 files=None, directories=(), shell_outlives_hangup=False, held=False, record_death=False,
+                 raw_log=False):
         """
         binary: the game; env: variables for the game on top of LANG=C.UTF-8 (LC_* unset);
         prefix: a command put before the game (e.g. luit); stdin: bytes piped into the game;
@@ -260,7 +261,9 @@ class Game:
         reaches the game when the terminal goes away;
         held: the wrapper waits for release() before it starts the game;
         record_death: the game runs as the child of a small waiter that records how it ended, an exit
-        status or a signal (death()), which a shell's status cannot tell apart.
+        status or a signal (death()), which a shell's status cannot tell apart;
+        raw_log: keep every byte the pane's program writes to its terminal, from the start, for
+        raw_output().
         """
         self.binary = os.path.abspath(binary)
         self.width, self.height = width, height
@@ -280,6 +283,7 @@ class Game:
         self.last_screen = None
         self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file, shell_outlives_hangup, held,
                             record_death)
+        self.raw_log = raw_log
         self._started = False
         self.socket = None
         self.wrapper_pid = None
@@ -346,8 +350,12 @@ class Game:
         return result.stdout.decode("utf-8", errors="replace")
 
     def start(self):
-        self.tmux("new-session", "-d", "-s", "game", "-x", str(self.width), "-y", str(self.height), "-c", self.work,
-                  "sh", self._path("wrapper.sh"), ";", "set-option", "-g", "window-size", "manual")
+        args = ["new-session", "-d", "-s", "game", "-x", str(self.width), "-y", str(self.height), "-c", self.work,
+                "sh", self._path("wrapper.sh"), ";", "set-option", "-g", "window-size", "manual"]
+        if self.raw_log:
+            # Commands after new-session run before the server reads the pane: the log misses nothing.
+            args += [";", "pipe-pane", "-t", "game", "cat > %s" % shlex.quote(self._path("raw"))]
+        self.tmux(*args)
         self._started = True
         _live_games.add(self)
         self.socket = self.pane("#{socket_path}")
@@ -602,6 +610,11 @@ class Game:
     def stty_after(self):
         with open(self._path("stty-after")) as f:
             return f.read().strip()
+
+    def raw_output(self):
+        """Every byte written to the pane's terminal so far (with raw_log)."""
+        with open(self._path("raw"), "rb") as f:
+            return f.read()
 
     def output(self, name):
         """The game's redirected "stdout" or "stderr"."""

@@ -1,183 +1,189 @@
 #!/usr/bin/env python3
 """Smoke test of the Windows build: yunjie.exe under Wine, in a tmux pane.
 
-Runs the game in a 110 x 30 pane of a tmux server of its own (its own -L
-socket, killed at the end), in a fresh Wine prefix: sees the start screen,
-answers menu choice 1, sees the game screen, moves the falling piece left with
-the arrow key, goes back to the start screen with R, leaves with 4 and checks
-exit code 0 and a visible cursor. A second run in a cooked terminal starts a
-game and ends it with Ctrl-C: exit code 130 and the cursor visible again.
+The game runs through the end-to-end tests' tmux harness (tests/e2e/tmux_harness.py),
+in a fresh Wine prefix shared by the runs:
 
-Under Wine the game's GBK text reaches the terminal as Latin-1 characters, one
-per byte: the captured screen, encoded back to Latin-1, gives the console's
-bytes, one per cell, and decoded from GBK the text.
+- play, 110 x 30: the start screen; menu choice 1 gives the game screen with the
+  cursor hidden and the footer in place; the left arrow moves the falling piece;
+  R goes back to the start screen; 4 ends with exit code 0 and the cursor shown;
+- Ctrl-C during play in a cooked terminal: exit code 130 and the cursor shown;
+- a pane of 80 x 24, smaller than any of the game's screens: the notice of the
+  size needed on its last row, both on the start screen and during play, and
+  what does not fit left out.
+
+How Wine shows the console's text: Wine's console in a terminal sends each
+byte of the game's GBK text as the Unicode character of the same number (one
+Latin-1 character per byte), so each console cell is one pane column. tmux does
+not display the bytes 0x80-0x9F, which come out as C1 control characters: a GBK
+character with such a trail byte (the footer's ▽, A8 8C) shows as its lead byte
+alone, and the rest of its row moves one column left. They are not lost: the
+raw stream the pane's terminal receives (tmux pipe-pane) holds every byte,
+mapped U+0000-U+00FF back to bytes and decoded from GBK. So the screen is read
+with capture-pane where positions matter, and the footer is checked in both.
 
 Usage: smoke.py [path/to/yunjie.exe]
 """
 
 import os
-import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from tmux_harness import SIZE_NOTICE, Game, check, run_tests  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_EXE = os.path.join(ROOT, "build-win64", "yunjie.exe")
-SOCKET = "yunjie-wine-smoke-%d" % os.getpid()
 
 PIECE = "■".encode("gbk")  # a piece cell, two bytes
 WALL = "●".encode("gbk")  # a wall or floor cell
 WELL_ROWS = 28  # rows 0 to 27; the floor is row 28
 WELL_FIRST_COL, WELL_LAST_COL = 1, 18  # well cell (r, c) is drawn at screen column 2c
+FOOTER_ROW = 29
+FOOTER = "～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(￣▽￣～)~ ～(".encode("gbk")
+# Wine is slow to start in a fresh prefix.
+START_SECONDS = 120
+WAIT_SECONDS = 30
 
 
-class SmokeFailure(Exception):
-    pass
+def console_bytes(text):
+    """Pane text as the console's bytes: U+0000-U+00FF are bytes; anything else (a title) in GBK."""
+    return b"".join(bytes([ord(ch)]) if ord(ch) < 0x100 else ch.encode("gbk", errors="replace") for ch in text)
 
 
-class Wine:
-    """A temporary Wine prefix and the tmux server that shows the game."""
-
-    def __init__(self, exe):
-        self.exe = os.path.abspath(exe)
-        self.dir = tempfile.mkdtemp(prefix="yunjie-wine-")
-        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.dir, "prefix"), WINEDEBUG="-all")
-        self.env.pop("TMUX", None)
-        self.runs = 0
-
-    def init_prefix(self):
-        subprocess.run(["wineboot", "--init"], env=self.env, check=True, timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def tmux(self, *args):
-        result = subprocess.run(["tmux", "-L", SOCKET, *args], env=self.env, capture_output=True, timeout=30)
-        if result.returncode != 0:
-            raise SmokeFailure("tmux %s: %s" % (" ".join(args), result.stderr.decode(errors="replace").strip()))
-        return result.stdout
-
-    def start(self, raw):
-        """Starts the game in a new 110 x 30 session; returns the session's name."""
-        self.runs += 1
-        name = "run%d" % self.runs
-        work = os.path.join(self.dir, name)
-        os.mkdir(work)
-        exit_file = os.path.join(work, "exit-code")
-        mode = "stty raw -echo; " if raw else ""
-        command = "%swine %s; echo $? > %s; exec sleep 3600" % (mode, shlex.quote(self.exe), shlex.quote(exit_file))
-        self.tmux("new-session", "-d", "-s", name, "-x", "110", "-y", "30", "-c", work, command)
-        return name
-
-    def exit_code(self, session):
-        path = os.path.join(self.dir, session, "exit-code")
-        if not os.path.exists(path):
-            return None
-        text = open(path).read().strip()
-        return int(text) if text else None
-
-    def cells(self, session):
-        """The pane's rows as console bytes, one per cell."""
-        captured = self.tmux("capture-pane", "-p", "-t", session).decode("utf-8", errors="replace")
-        return [line.encode("latin-1", errors="replace") for line in captured.split("\n")]
-
-    def text(self, session):
-        return "\n".join(row.decode("gbk", errors="replace") for row in self.cells(session))
-
-    def cursor_visible(self, session):
-        return self.tmux("display-message", "-p", "-t", session, "#{cursor_flag}").strip() == b"1"
-
-    def keys(self, session, *keys):
-        self.tmux("send-keys", "-t", session, *keys)
-
-    def close(self):
-        subprocess.run(["tmux", "-L", SOCKET, "kill-server"], env=self.env, capture_output=True)
-        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
-        shutil.rmtree(self.dir, ignore_errors=True)
+def without_c1(data):
+    """Bytes as tmux displays them: without 0x80-0x9F."""
+    return bytes(b for b in data if not 0x80 <= b <= 0x9F)
 
 
-def wait_for(what, check, timeout, describe=lambda: ""):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise SmokeFailure("timed out waiting for %s\n%s" % (what, describe()))
-        time.sleep(0.1)
+def rows_of(screen):
+    """The pane's rows as console bytes, one per cell."""
+    return [console_bytes(screen.text(r, 0, screen.width)) for r in range(screen.height)]
 
 
-def wait_for_exit(wine, session, screen):
-    wait_for("the program's end", lambda: wine.exit_code(session) is not None, 30, screen)
-    return wine.exit_code(session)
+def text_of(screen):
+    return "\n".join(row.decode("gbk", errors="replace") for row in rows_of(screen))
 
 
-def piece_cells(rows):
+def raw_text(game):
+    """The pane's raw stream as GBK text."""
+    return console_bytes(game.raw_output().decode("utf-8", errors="replace")).decode("gbk", errors="replace")
+
+
+def start_screen_shown(screen):
+    text = text_of(screen)
+    return "开始游戏" in text and "请选择" in text
+
+
+def game_screen_shown(screen):
+    rows = rows_of(screen)
+    return rows[WELL_ROWS].startswith(WALL * 20) and "分数" in text_of(screen)
+
+
+def notice_shown(screen, cols, lines):
+    notice = (SIZE_NOTICE % (cols, lines)).encode("gbk")
+    return rows_of(screen)[screen.height - 1].startswith(notice)
+
+
+def piece_cells(screen):
     """The well cells (row, column) showing a piece cell."""
     cells = set()
-    for r, row in enumerate(rows[:WELL_ROWS]):
+    for r, row in enumerate(rows_of(screen)[:WELL_ROWS]):
         for c in range(WELL_FIRST_COL, WELL_LAST_COL + 1):
             if row[2 * c:2 * c + 2] == PIECE:
                 cells.add((r, c))
     return cells
 
 
-def start_screen_shown(text):
-    return "开始游戏" in text and "请选择" in text
+class Wine:
+    """A Wine prefix of its own, made once and shared by the runs."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="yunjie-wine-")
+        self.env = {"WINEPREFIX": os.path.join(self.dir, "prefix"), "WINEDEBUG": "-all"}
+        subprocess.run(["wineboot", "--init"], env=dict(os.environ, **self.env), check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def game(self, exe, raw, width=110, height=30):
+        # In a raw terminal every key reaches Wine's console at once; in a cooked one
+        # Ctrl-C becomes the console's Ctrl-C event, and typed keys come line by line.
+        prefix = ["sh", "-c", 'stty raw -echo; exec "$@"', "sh"] if raw else []
+        return Game(exe, width=width, height=height, env=self.env, prefix=prefix + ["wine"], raw_log=True)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **self.env), capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def game_screen_shown(rows, text):
-    return len(rows) > WELL_ROWS and rows[WELL_ROWS].startswith(WALL * 20) and "分数" in text
+WINE = None
 
 
-def check_play(wine):
-    session = wine.start(raw=True)
-    screen = lambda: wine.text(session)
-    wait_for("the start screen", lambda: start_screen_shown(screen()), 120, screen)
-    print("ok: start screen shown")
-
-    wine.keys(session, "-l", "1")
-    wine.keys(session, "-H", "0d")  # Enter reaches Wine as a carriage return
-    wait_for("the game screen", lambda: game_screen_shown(wine.cells(session), screen()), 30, screen)
-    if wine.cursor_visible(session):
-        raise SmokeFailure("the cursor shows during play")
-    print("ok: menu choice 1 starts a game (cursor hidden)")
-
-    def leftmost():
-        cells = piece_cells(wine.cells(session))
-        return min(col for _, col in cells) if cells else None
-
-    start_col = wait_for("a falling piece", leftmost, 10, screen)
-    wine.keys(session, "Left")
-    wait_for("the piece one cell further left", lambda: leftmost() == start_col - 1, 5, screen)
-    print("ok: the left arrow moves the piece from well column %d to %d" % (start_col, start_col - 1))
-
-    wine.keys(session, "-l", "r")
-    wait_for("the start screen after R", lambda: start_screen_shown(screen()), 30, screen)
-    wine.keys(session, "-l", "4")
-    wine.keys(session, "-H", "0d")
-    code = wait_for_exit(wine, session, screen)
-    if code != 0:
-        raise SmokeFailure("menu choice 4 ended with exit code %d, not 0\n%s" % (code, screen()))
-    wait_for("the cursor shown again", lambda: wine.cursor_visible(session), 5)
-    print("ok: R goes back to the start screen; 4 ends with exit code 0 and the cursor shown")
+def enter(game):
+    game.keys("-H", "0d")  # Enter reaches Wine as a carriage return
 
 
-def check_interrupt(wine):
-    # In a raw terminal Wine's console swallows Ctrl-C; a cooked one turns it
-    # into the console's Ctrl-C event. Typed keys then arrive line by line.
-    session = wine.start(raw=False)
-    screen = lambda: wine.text(session)
-    wait_for("the start screen", lambda: start_screen_shown(screen()), 60, screen)
-    wine.keys(session, "-l", "1")
-    wine.keys(session, "Enter")
-    wait_for("the game screen", lambda: game_screen_shown(wine.cells(session), screen()), 30, screen)
-    wine.keys(session, "C-c")
-    code = wait_for_exit(wine, session, screen)
-    if code != 130:
-        raise SmokeFailure("Ctrl-C ended with exit code %d, not 130" % code)
-    wait_for("the cursor shown again", lambda: wine.cursor_visible(session), 5)
-    print("ok: Ctrl-C during play ends with exit code 130 and the cursor shown")
+def check_exit(game, expected, what):
+    status = game.wait_exit(WAIT_SECONDS)
+    check(status == expected, "%s ended with exit code %d, not %d" % (what, status, expected))
+    check(game.cursor()[2], "the cursor is hidden after %s" % what)
+
+
+def test_play(exe):
+    with WINE.game(exe, raw=True) as game:
+        game.wait_until(start_screen_shown, "the start screen", START_SECONDS)
+        game.type("1")
+        enter(game)
+        screen = game.wait_until(game_screen_shown, "the game screen", WAIT_SECONDS)
+        check(not game.cursor()[2], "the cursor shows during play")
+
+        footer = rows_of(screen)[FOOTER_ROW].rstrip()
+        check(footer == without_c1(FOOTER), "footer row as tmux shows it: %r" % footer)
+        check(FOOTER.decode("gbk") in raw_text(game), "the footer with its ▽ is not in the pane's raw stream")
+
+        def leftmost(screen):
+            cells = piece_cells(screen)
+            return min(col for _, col in cells) if cells else None
+
+        start_col = leftmost(game.wait_until(leftmost, "a falling piece", WAIT_SECONDS))
+        game.keys("Left")
+        game.wait_until(lambda s: leftmost(s) == start_col - 1, "the piece one cell further left", WAIT_SECONDS)
+
+        game.type("r")
+        game.wait_until(start_screen_shown, "the start screen after R", WAIT_SECONDS)
+        game.type("4")
+        enter(game)
+        check_exit(game, 0, "menu choice 4")
+
+
+def test_interrupt(exe):
+    with WINE.game(exe, raw=False) as game:
+        game.wait_until(start_screen_shown, "the start screen", START_SECONDS)
+        game.type("1")
+        game.keys("Enter")
+        game.wait_until(game_screen_shown, "the game screen", WAIT_SECONDS)
+        game.keys("C-c")
+        check_exit(game, 130, "Ctrl-C during play")
+
+
+def test_small_window(exe):
+    # Wine's console takes the size, but its window no more than the terminal holds.
+    with WINE.game(exe, raw=True, width=80, height=24) as game:
+        screen = game.wait_until(lambda s: notice_shown(s, 110, 30), "the notice on the start screen", START_SECONDS)
+        check(start_screen_shown(screen), "the start screen's menu does not show above the notice")
+        game.type("1")
+        enter(game)
+        screen = game.wait_until(lambda s: notice_shown(s, 60, 30), "the notice during play", WAIT_SECONDS)
+        rows = rows_of(screen)
+        for r in range(23):
+            check(rows[r][0:2] == WALL and rows[r][38:40] == WALL, "row %d lacks its walls: %r" % (r, rows[r]))
+        check(not screen.blank_outside(60, 24), "text beyond the game's 60 columns: %r" % screen.blank_outside(60, 24))
+        game.type("r")
+        game.wait_until(lambda s: notice_shown(s, 110, 30), "the notice on the start screen after R", WAIT_SECONDS)
+        game.type("4")
+        enter(game)
+        check_exit(game, 0, "menu choice 4 in a small window")
 
 
 def main():
@@ -185,16 +191,17 @@ def main():
     if not os.path.isfile(exe):
         print("FAIL: no %s" % exe)
         return 1
-    wine = Wine(exe)
+    global WINE
     try:
-        wine.init_prefix()
-        check_play(wine)
-        check_interrupt(wine)
-    except (SmokeFailure, subprocess.SubprocessError, OSError) as failure:
-        print("FAIL: %s" % failure)
+        WINE = Wine()
+    except (subprocess.SubprocessError, OSError) as failure:
+        print("FAIL: no Wine prefix: %s" % failure)
         return 1
+    try:
+        sys.argv = [sys.argv[0], exe]
+        run_tests([test_play, test_interrupt, test_small_window])
     finally:
-        wine.close()
+        WINE.close()
     print("wine smoke test passed")
     return 0
 
