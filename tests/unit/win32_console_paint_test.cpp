@@ -12,6 +12,8 @@
 #include "console/game_screen.h"
 #include "console/win32/console_paint.h"
 #include "core_well.h"
+#include "gbk/gbk.h"
+#include "gbk/gbk_bytes.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ struct SimulatedConsole {
           // A double-byte character shows only when both its bytes come in one write.
           for (std::size_t i = 0; i < call.bytes.size(); ++i) {
             const auto byte = static_cast<unsigned char>(call.bytes[i]);
-            const bool pair = con::is_gbk_lead(byte) && i + 1 < call.bytes.size();
+            const bool pair = gbk::is_lead_byte(byte) && i + 1 < call.bytes.size();
             put(byte < 0x80 || pair ? byte : '?');
             if (pair) put(call.bytes[++i]);
           }
@@ -166,11 +168,11 @@ TEST_F(Win32PaintTest, RowChangesShowAsTheScreenCopyHoldsThem) {
     std::vector<std::pair<int, std::string>> before, after;  // (column, GBK text) written on row 1 in turn
   };
   const Case cases[] = {
-      {"a double-byte character one column further right", {{3, "名字"}}, {{4, "名字"}}},
-      {"a double-byte character one column further left", {{4, "名字"}}, {{3, "名字"}}},
-      {"a single byte over a trail", {{3, "名字"}}, {{4, "x"}}},
-      {"a character with the same lead byte", {{3, "啊"}}, {{3, "阿"}}},
-      {"a single byte over a lead", {{3, "名字"}}, {{5, "x"}}},
+      {"a double-byte character one column further right", {{3, GBK("名字")}}, {{4, GBK("名字")}}},
+      {"a double-byte character one column further left", {{4, GBK("名字")}}, {{3, GBK("名字")}}},
+      {"a single byte over a trail", {{3, GBK("名字")}}, {{4, "x"}}},
+      {"a character with the same lead byte", {{3, GBK("啊")}}, {{3, GBK("阿")}}},
+      {"a single byte over a lead", {{3, GBK("名字")}}, {{5, "x"}}},
       {"changes far apart", {{0, "abc"}, {15, "def"}}, {{0, "X"}, {19, "Y"}}},
       {"a control byte shows as a blank", {{2, "abc"}}, {{3, "\x07"}}},
   };
@@ -203,10 +205,10 @@ TEST_F(Win32PaintTest, SmallWindowShowsWhatFitsAndTheNotice) {
   con::color(13);
   for (int row = 0; row < 30; ++row) {
     con::gotoxy(row, 60);
-    con::print("%02d 云阶叠星谣 ...", row);
+    con::print(GBK("%02d 云阶叠星谣 ..."), row);
   }
   con::gotoxy(5, 79);
-  con::print("名");  // cut in half by the window's edge
+  con::print(GBK("名"));  // cut in half by the window's edge
   con::gotoxy(10, 20);
   con::show_cursor();
 
@@ -214,7 +216,7 @@ TEST_F(Win32PaintTest, SmallWindowShowsWhatFitsAndTheNotice) {
   SimulatedConsole small(80, 24);
   present(small);
   expect_shows(small, con::screen(), 23, "the rows that fit");
-  const std::string notice = "窗口太小，需要 110 x 30";
+  const std::string notice = GBK("窗口太小，需要 110 x 30");
   EXPECT_EQ(small.row_text(23), notice + std::string(80 - notice.size(), ' '));
   EXPECT_EQ(small.attrs[23 * 80], 0x0E);
   EXPECT_TRUE(small.visible);

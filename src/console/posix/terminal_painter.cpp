@@ -9,6 +9,7 @@
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
+#include "console/size_notice.h"
 #include "gbk/gbk.h"
 #include "gbk/gbk_bytes.h"
 
@@ -19,9 +20,6 @@ namespace {
 // Equal cells shorter than this between two changes are written again rather
 // than skipped: a cursor motion costs about as much.
 constexpr int kGapRewritten = 3;
-// Shown over the last visible row while the terminal is smaller than the screen.
-const char* const kSizeNotice = GBK("窗口太小，需要 %d x %d");
-constexpr std::uint16_t kNoticeAttr = 0x0E;
 constexpr std::uint16_t kBlankAttr = 0x07;  // light grey on black
 constexpr wchar_t kUnknownGlyph = 0xFFFF;   // what a cell shows is not known
 
@@ -79,24 +77,24 @@ void TerminalPainter::build_row(const ScreenModel& screen, int row, std::vector<
 }
 
 void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>& line) {
-  line.assign(static_cast<std::size_t>(cols_), Cell{L' ', 1, kNoticeAttr});
+  line.assign(static_cast<std::size_t>(cols_), Cell{L' ', 1, kSizeNoticeAttr});
   char notice[64];
   std::snprintf(notice, sizeof notice, kSizeNotice, screen.cols(), screen.rows());
   int col = 0;
   for (std::size_t i = 0; notice[i] != '\0' && col < cols_;) {
     const auto byte = static_cast<unsigned char>(notice[i]);
     if (!gbk::is_lead_byte(byte) || notice[i + 1] == '\0') {
-      line[col++] = {static_cast<wchar_t>(byte), 1, kNoticeAttr};
+      line[col++] = {static_cast<wchar_t>(byte), 1, kSizeNoticeAttr};
       ++i;
       continue;
     }
     if (col + 2 > cols_) break;
     const wchar_t wide = gbk_.to_wide(byte, static_cast<unsigned char>(notice[i + 1]));
     if (terminal_columns(wide) == 2) {
-      line[col] = {wide, 2, kNoticeAttr};
-      line[col + 1] = {L' ', 0, kNoticeAttr};
+      line[col] = {wide, 2, kSizeNoticeAttr};
+      line[col + 1] = {L' ', 0, kSizeNoticeAttr};
     } else {
-      line[col] = {wide, 1, kNoticeAttr};
+      line[col] = {wide, 1, kSizeNoticeAttr};
     }
     col += 2;
     i += 2;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/size_notice.h"
+#include "gbk/gbk_bytes.h"
+
 namespace con::win32 {
 
 namespace {
@@ -19,7 +22,7 @@ bool is_blank(std::uint8_t byte, CellPart part) { return byte == ' ' && part == 
 
 std::string size_notice(int cols, int rows) {
   char notice[64];
-  std::snprintf(notice, sizeof notice, "窗口太小，需要 %d x %d", cols, rows);
+  std::snprintf(notice, sizeof notice, kSizeNotice, cols, rows);
   return notice;
 }
 
@@ -40,17 +43,18 @@ bool ConsolePainter::same(const Shown& wanted, const Shown& shown) const {
 }
 
 void ConsolePainter::wanted_row(const ScreenModel& screen, int row, bool notice, std::vector<Shown>& line) const {
-  line.assign(static_cast<std::size_t>(cols_), Shown{' ', CellPart::single, notice ? kNoticeAttr : kBlankAttr, true});
+  line.assign(static_cast<std::size_t>(cols_),
+              Shown{' ', CellPart::single, notice ? kSizeNoticeAttr : kBlankAttr, true});
   if (notice) {
     const std::string text = size_notice(screen.cols(), screen.rows());
     for (std::size_t i = 0, col = 0; i < text.size() && static_cast<int>(col) < cols_; ++i, ++col) {
       const auto byte = static_cast<std::uint8_t>(text[i]);
-      if (is_gbk_lead(byte) && i + 1 < text.size()) {
+      if (gbk::is_lead_byte(byte) && i + 1 < text.size()) {
         if (static_cast<int>(col) + 1 >= cols_) break;  // half of it would be cut off
-        line[col] = {byte, CellPart::lead, kNoticeAttr, true};
-        line[++col] = {static_cast<std::uint8_t>(text[++i]), CellPart::trail, kNoticeAttr, true};
+        line[col] = {byte, CellPart::lead, kSizeNoticeAttr, true};
+        line[++col] = {static_cast<std::uint8_t>(text[++i]), CellPart::trail, kSizeNoticeAttr, true};
       } else {
-        line[col] = {byte, CellPart::single, kNoticeAttr, true};
+        line[col] = {byte, CellPart::single, kSizeNoticeAttr, true};
       }
     }
     return;

@@ -33,7 +33,6 @@ struct ConsoleCall {
 
 // Shown over the last visible row while the console is smaller than the screen.
 std::string size_notice(int cols, int rows);
-constexpr std::uint16_t kNoticeAttr = 0x0E;
 
 class ConsolePainter {
  public:
