@@ -134,6 +134,25 @@ TEST_F(RecordFiles, FileNamesAreTheChineseNames) {
   EXPECT_EQ(records::native_file_name("\x81\x20"), "\x81\x20") << "a name that does not convert keeps its bytes";
 }
 
+#ifndef _WIN32
+// A store puts new files in the place of the old ones: they keep the old
+// files' permissions.
+TEST_F(RecordFiles, StoredFilesKeepTheirPermissions) {
+  namespace fs = std::filesystem;
+  const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write};
+  put_file(kScoreFile, hex("00 00 00 00"));
+  put_file(kNameFile, field(""));
+  fs::permissions(native(kScoreFile), modes[0]);
+  fs::permissions(native(kNameFile), modes[1]);
+  records::read_file(game::max, game::name);
+  EXPECT_EQ(records::write_file(100, game::name).outcome, records::Outcome::stored);
+  EXPECT_EQ(file_bytes(kScoreFile), hex("64 00 00 00"));
+  EXPECT_EQ(fs::status(native(kScoreFile)).permissions(), modes[0]);
+  EXPECT_EQ(fs::status(native(kNameFile)).permissions(), modes[1]);
+}
+#endif
+
 TEST_F(RecordFiles, WriteFileCreatesNoMissingFile) {
   game::grade = 2600;
   EXPECT_EQ(records::write_file(game::grade, game::name).outcome, records::Outcome::failed);
