@@ -40,6 +40,14 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Gives a new file the owner and group of the file it replaces, as far as
+// this user may (the superuser may give both, others a group of their own).
+void copy_owner(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+  // Neither: the new file stays this user's, as a created one is.
+}
+
 class PosixNewFile : public NewFile {
  public:
   explicit PosixNewFile(int fd) : fd_(fd) {}
@@ -114,7 +122,10 @@ class PosixFiles : public FileSystem {
     if (!remove(path)) return nullptr;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    if (copy_mode) ::fchmod(fd, status.st_mode & 07777);
+    if (copy_mode) {
+      copy_owner(fd, status);
+      ::fchmod(fd, status.st_mode & 07777);
+    }
     return std::make_unique<PosixNewFile>(fd);
   }
 

@@ -4,6 +4,10 @@
 #include "records/records.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -136,8 +140,8 @@ TEST_F(RecordFiles, FileNamesAreTheChineseNames) {
 
 #ifndef _WIN32
 // A store puts new files in the place of the old ones: they keep the old
-// files' permissions.
-TEST_F(RecordFiles, StoredFilesKeepTheirPermissions) {
+// files' permissions, and their owner where this user may give it.
+TEST_F(RecordFiles, StoredFilesKeepTheirPermissionsAndOwner) {
   namespace fs = std::filesystem;
   const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write};
@@ -145,11 +149,21 @@ TEST_F(RecordFiles, StoredFilesKeepTheirPermissions) {
   put_file(kNameFile, field(""));
   fs::permissions(native(kScoreFile), modes[0]);
   fs::permissions(native(kNameFile), modes[1]);
+  const bool superuser = geteuid() == 0;
+  constexpr uid_t kSomeoneElse = 65534;  // nobody
+  if (superuser) {
+    ASSERT_EQ(chown(native(kNameFile).c_str(), kSomeoneElse, kSomeoneElse), 0);
+  }
   records::read_file(game::max, game::name);
   EXPECT_EQ(records::write_file(100, game::name).outcome, records::Outcome::stored);
   EXPECT_EQ(file_bytes(kScoreFile), hex("64 00 00 00"));
   EXPECT_EQ(fs::status(native(kScoreFile)).permissions(), modes[0]);
   EXPECT_EQ(fs::status(native(kNameFile)).permissions(), modes[1]);
+  struct stat name_status;
+  ASSERT_EQ(stat(native(kNameFile).c_str(), &name_status), 0);
+  if (superuser) {
+    EXPECT_EQ(name_status.st_uid, kSomeoneElse);
+  }
 }
 #endif
 
