@@ -9,9 +9,10 @@ import tempfile
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
-from screens import (EQUAL, LEAVE, NAME_PROMPT, SAVE_FAILED, check_game_screen, check_screen, check_start_screen,
+from screens import (EQUAL, NAME_PROMPT, SAVE_FAILED, check_game_screen, check_screen, check_start_screen,
                      new_record)
-from test_records import NAME_FILE, SCORE_FILE, answer_question_after_error, play_to_the_top
+from test_records import (NAME_FILE, SCORE_FILE, answer_n_and_leave, answer_question_after_error, leave_with_escape,
+                          play_to_the_top)
 from tmux_harness import Failure, Game, check, run_tests
 
 # Both files longer than their written bytes, which every write keeps.
@@ -52,10 +53,7 @@ def next_start_finds_a_whole_pair(binary, left, what):
                           name="Li" if is_new else "zhangsan")
         files = left_files(game)
         check(files == (NEW if is_new else OLD), "%s: the next start left %r" % (what, files))
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "%s: ESC and a key" % what)
+        leave_with_escape(game, "%s: ESC and a key" % what)
         return "new" if is_new else "old"
 
 
@@ -161,10 +159,7 @@ def test_a_lock_that_is_never_let_go_fails_the_store(binary):
         finally:
             os.close(holder)
         check(left_files(game) == OLD, "the files hold %r" % left_files(game))
-        game.line("n")
-        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-        game.keys("x")
-        game.check_restored(0, "the answer n and a key")
+        answer_n_and_leave(game, "the answer n and a key")
 
 
 if __name__ == "__main__":

@@ -8,9 +8,9 @@ import os
 import shutil
 import subprocess
 
-from screens import LEAVE, NAME_PROMPT, SAVE_FAILED, check_game_screen, check_screen, check_start_screen, new_record
+from screens import NAME_PROMPT, SAVE_FAILED, check_game_screen, check_screen, check_start_screen, new_record
 from test_record_faults import OLD
-from test_records import NAME, NAME_ECHO, answer_question_after_error, play_to_the_top
+from test_records import NAME, NAME_ECHO, answer_n_and_leave, answer_question_after_error, play_to_the_top
 from tmux_harness import Game, Skip, check, run_tests
 
 
@@ -64,10 +64,7 @@ def test_a_record_that_cannot_be_written_keeps_the_old_one(binary):
                 files = {name: game.file(name) for name in os.listdir(game.work)}
                 expected = dict(OLD, **{name: files.get(name) for name in extra})
                 check(files == expected, "%s: the files hold %r" % (what, files))
-                game.line("n")
-                game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-                game.keys("x")
-                game.check_restored(0, "%s: the answer n and a key" % what)
+                answer_n_and_leave(game, "%s: the answer n and a key" % what)
         finally:
             subprocess.run(["umount", game.work], capture_output=True)
             shutil.rmtree(game.root, ignore_errors=True)

@@ -51,10 +51,23 @@ def test_first_start_creates_zero_record_files(binary):
               game.file(SCORE_FILE))
         check(game.file(NAME_FILE) == bytes(50), "the name file holds %r, expected 50 zero bytes" %
               game.file(NAME_FILE))
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "ESC and a key")
+        leave_with_escape(game, "ESC and a key")
+
+
+def answer_n_and_leave(game, what):
+    """The answer n, the exit message and a key end the game; the terminal is put back."""
+    game.line("n")
+    game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
+    game.keys("x")
+    game.check_restored(0, what)
+
+
+def leave_with_escape(game, what):
+    """During play: ESC, the end screen and a key end the game; the terminal is put back."""
+    game.keys("Escape")
+    game.wait_for("---游戏结束!---", 19, 20)
+    game.keys("x")
+    game.check_restored(0, what)
 
 
 def play_to_a_new_record(game):
@@ -106,10 +119,7 @@ def test_record_files_that_cannot_be_opened_leave_a_working_game(binary):
         game.wait_until(lambda s: piece_at(well_cells(s), kind, 0, 7, row) is not None, "the piece moved left")
         play_to_the_top(game)
         check_screen(game, [EQUAL] + answer_question_after_error(), "the game-over screen with a best score of 0")
-        game.line("n")
-        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-        game.keys("x")
-        game.check_restored(0, "the answer n and a key")
+        answer_n_and_leave(game, "the answer n and a key")
 
 
 def test_new_record_that_cannot_be_saved_says_so(binary):
@@ -126,10 +136,7 @@ def test_new_record_that_cannot_be_saved_says_so(binary):
         game.line(NAME)
         check_screen(game, [new_record(0), NAME_PROMPT, NAME_ECHO, SAVE_FAILED] + answer_question_after_error(),
                      "the game-over screen with a record that could not be saved")
-        game.line("n")
-        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-        game.keys("x")
-        game.check_restored(0, "the answer n and a key after the failed save")
+        answer_n_and_leave(game, "the answer n and a key after the failed save")
 
 
 def test_fifos_and_devices_count_as_no_record(binary):
@@ -153,10 +160,7 @@ def test_fifos_and_devices_count_as_no_record(binary):
             check_game_screen(game, "%s: the panel without a record" % what)
             check(still(os.lstat(os.path.join(game.work, name)).st_mode), "%s: it was replaced" % what)
             check(game.file(other) == record[other], "%s: the other file was changed" % what)
-            game.keys("Escape")
-            game.wait_for("---游戏结束!---", 19, 20)
-            game.keys("x")
-            game.check_restored(0, "%s: ESC and a key" % what)
+            leave_with_escape(game, "%s: ESC and a key" % what)
 
 
 def test_symlinked_records_are_written_to_their_targets(binary):
@@ -193,10 +197,7 @@ def test_symlinked_records_are_written_to_their_targets(binary):
               os.listdir(elsewhere))
         check(sorted(os.listdir(game.work)) == sorted([SCORE_FILE, NAME_FILE]), "left in the working directory: %s" %
               os.listdir(game.work))
-        game.line("n")
-        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-        game.keys("x")
-        game.check_restored(0, "the answer n and a key")
+        answer_n_and_leave(game, "the answer n and a key")
 
 
 def test_a_tab_ends_the_typed_name_and_the_rest_answers_the_question(binary):
@@ -210,10 +211,7 @@ def test_a_tab_ends_the_typed_name_and_the_rest_answers_the_question(binary):
                      "the game-over screen after the name typed with a Tab")
         check(game.file(NAME_FILE) == b"Bob" + bytes(47), "the name file holds %r, expected b'Bob' and zero bytes" %
               game.file(NAME_FILE))
-        game.line("n")
-        game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-        game.keys("x")
-        game.check_restored(0, "the answer n and a key after the name typed with a Tab")
+        answer_n_and_leave(game, "the answer n and a key after the name typed with a Tab")
 
 
 if __name__ == "__main__":
