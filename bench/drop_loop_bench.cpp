@@ -1,6 +1,7 @@
 // The cost of the drop loop's own work, measured on the virtual console, whose
-// keyboard checks are not paced: how fast the bare countdown runs, what one
-// keyboard check costs, and what a pass that moves a piece costs.
+// clock is simulated, so that nothing sleeps: what a piece's whole fall costs
+// (its countdowns taken in one layer call each), what one keyboard check
+// costs, and what a pass that moves a piece costs.
 
 #include <benchmark/benchmark.h>
 
@@ -26,12 +27,12 @@ void set_up(con::VirtualConsole& console) {
   con::inter_face();
 }
 
-// One O piece falls untouched from the spawn place to the floor and locks: the
-// whole countdown of every gravity step runs, with no sleeping in between.
+// One O piece falls untouched from the spawn place to the floor and locks:
+// every gravity step's countdown, with no sleeping in between.
 void BM_PieceFallsToTheFloor(benchmark::State& state) {
   con::VirtualConsole console;
   set_up(console);
-  std::uint64_t checks = 0;
+  double steps = 0;  // 14999 keyboard checks each
   for (auto _ : state) {
     state.PauseTiming();
     con::inter_face();
@@ -39,10 +40,10 @@ void BM_PieceFallsToTheFloor(benchmark::State& state) {
     const std::uint64_t before = console.checks();
     state.ResumeTiming();
     benchmark::DoNotOptimize(game::start_game());
-    checks += console.checks() - before;
+    steps += static_cast<double>(console.checks() - before) / 14999;
   }
-  state.counters["time_per_check"] =
-      benchmark::Counter(static_cast<double>(checks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] =
+      benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   con::attach(nullptr);
 }
 BENCHMARK(BM_PieceFallsToTheFloor)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
-"""The game on a pseudo-terminal of its own: the process, its output in
-bursts (one burst per update of the screen), what each burst did to the
-well, and the write() calls strace saw."""
+"""A program on a pseudo-terminal of its own: the process, its output in bursts (one burst per update of the
+screen), the keys written to it, its CPU time and its wake-ups. Used alike for the game, the two bare
+reference programs, cat and the Debian peer games."""
 
 import fcntl
 import os
@@ -12,60 +12,51 @@ import struct
 import termios
 import time
 
-from terminal_model import CellDiff, Terminal
-
-ROWS, COLS = 30, 110  # the window the game is played in
+ROWS, COLS = 30, 110  # the window every program is played in
 BURST_GAP = 0.003  # output chunks closer than this form one burst (one update)
-
-# The game's screen: well rows 0-27 at screen columns 2-37, the preview in the side panel.
-WELL_ROWS = range(0, 28)
-WELL_COLS = range(2, 38)
-PREVIEW_ROWS = range(4, 8)
-PREVIEW_COLS = range(46, 54)
-BLOCK = "\u25a0"  # the piece cell
-WALL = "\u25cf"  # a wall or floor cell
-
-PROBE_QUERY = b"\x1b[6n"
-KEYS = {"esc": b"\x1b", "pause": b"s", "nothing": b"x", "start": b"1\r"}
-ARROWS = {"right": ("\x1b[C", "\x1bOC"), "left": ("\x1b[D", "\x1bOD")}  # normal, application mode
+PROBE_QUERY = b"\x1b[6n"  # the game's width probe asks where the cursor went
+ARROWS = {"right": (b"\x1b[C", b"\x1bOC"), "left": (b"\x1b[D", b"\x1bOD")}  # normal, application mode
 
 
-class Game:
-    """One run of the game on a pseudo-terminal of its own, in a work directory
-    of its own; records every chunk of output and every key written."""
+class Program:
+    """One run of a program on a pseudo-terminal of its own, in a work directory of its own; records every
+    chunk of output and every key written. `user` runs it as that unprivileged user (by setpriv, which
+    execs in place, so that the process measured is the program itself)."""
 
-    def __init__(self, argv, workdir, ambiguous_width, arrows):
+    def __init__(self, argv, workdir, ambiguous_width=1, arrows="auto", user=None):
         self.ambiguous_width = ambiguous_width
         self.arrows = arrows
         self.chunks = []  # (monotonic time, bytes)
         self.keys = []  # (monotonic time, key name)
-        self.arrow_forms = set()  # the forms the arrows were sent in
+        self.arrow_forms = set()
         self.tail = b""
         self.application_cursor = False
         self.exit_status = None
         self.clock_offset = time.time() - time.monotonic()
+        if user is not None:
+            argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups", "--"] + list(argv)
         pid, fd = pty.fork()
         if pid == 0:
             try:
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
                 os.chdir(workdir)
-                env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=workdir)
                 os.execvpe(argv[0], argv, env)
             finally:
                 os._exit(127)
         self.pid, self.fd = pid, fd
 
-    def key_bytes(self, name):
-        if name in ARROWS:
-            normal, application = ARROWS[name]
+    def key_bytes(self, key):
+        if key in ARROWS:
+            normal, application = ARROWS[key]
             use_application = self.arrows == "ss3" or (self.arrows == "auto" and self.application_cursor)
             self.arrow_forms.add("ESC O" if use_application else "ESC [")
-            return (application if use_application else normal).encode()
-        return KEYS[name]
+            return application if use_application else normal
+        return key if isinstance(key, bytes) else key.encode()
 
-    def press(self, name):
-        data = self.key_bytes(name)
-        self.keys.append((time.monotonic(), name))
+    def press(self, key):
+        data = self.key_bytes(key)
+        self.keys.append((time.monotonic(), key))
         os.write(self.fd, data)
 
     def alive(self):
@@ -76,11 +67,11 @@ class Game:
         return self.exit_status is None
 
     def pump(self, seconds, schedule=()):
-        """Reads output for `seconds`, pressing the keys of `schedule` (pairs of
-        an offset in seconds and a key name) at their times."""
+        """Reads output for `seconds`, pressing the keys of `schedule` (pairs of an offset in seconds and a
+        key) at their times; false when the program closed its terminal."""
         start = time.monotonic()
         end = start + seconds
-        pending = sorted(schedule)
+        pending = sorted(schedule, key=lambda item: item[0])
         while True:
             now = time.monotonic()
             while pending and start + pending[0][0] <= now:
@@ -93,18 +84,30 @@ class Game:
             if ready and not self.read_chunk():
                 return False
 
+    def pump_until(self, predicate, limit):
+        """Reads output until predicate() holds (true) or `limit` seconds have passed (false)."""
+        deadline = time.monotonic() + limit
+        while not predicate():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            ready, _, _ = select.select([self.fd], [], [], min(left, 0.05))
+            if ready and not self.read_chunk():
+                return False
+        return True
+
     def read_chunk(self):
         try:
             data = os.read(self.fd, 65536)
-        except OSError:  # the game has gone and closed the terminal
+        except OSError:  # the program has gone and closed the terminal
             data = b""
         if not data:
             return False
         self.chunks.append((time.monotonic(), data))
         seen = self.tail + data
-        if PROBE_QUERY in seen:
-            answer_col = 1 + self.ambiguous_width
-            os.write(self.fd, f"\x1b[1;{answer_col}R".encode())
+        # A query that ends in the new data, once: a query seen in the tail was answered before.
+        if PROBE_QUERY in seen[max(0, len(self.tail) - len(PROBE_QUERY) + 1):]:
+            os.write(self.fd, f"\x1b[1;{1 + self.ambiguous_width}R".encode())
         for params, final in re.findall(rb"\x1b\[\?([0-9;]*)([hl])", seen):
             if b"1" in params.split(b";"):
                 self.application_cursor = final == b"h"
@@ -122,17 +125,24 @@ class Game:
                 return True
         return False
 
-    def cpu(self):
-        """The process's CPU time so far: (stat ticks in seconds, schedstat seconds or None)."""
-        with open(f"/proc/{self.pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        ticks = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-        try:
-            with open(f"/proc/{self.pid}/schedstat") as schedstat:
-                exact = int(schedstat.read().split()[0]) / 1e9
-        except (OSError, ValueError, IndexError):
-            exact = None
-        return ticks, exact
+    def keys_in(self, phase):
+        """The keys pressed in a phase given by its "span" (start, end)."""
+        start, end = phase["span"]
+        return [key for key in self.keys if start <= key[0] < end]
+
+    def output_since(self, first_chunk):
+        return b"".join(data for _, data in self.chunks[first_chunk:])
+
+    def usage(self):
+        """(CPU seconds from /proc/<pid>/schedstat, wake-ups: context switches from /proc/<pid>/status)."""
+        with open(f"/proc/{self.pid}/schedstat") as schedstat:
+            cpu = int(schedstat.read().split()[0]) / 1e9
+        switches = 0
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    switches += int(line.split()[1])
+        return cpu, switches
 
     def finish(self, limit=3.0):
         deadline = time.monotonic() + limit
@@ -144,6 +154,7 @@ class Game:
             if self.alive():
                 os.kill(self.pid, signal.SIGKILL)
                 os.waitpid(self.pid, 0)
+                self.exit_status = -signal.SIGKILL
         while self.read_chunk():
             pass
         os.close(self.fd)
@@ -155,10 +166,10 @@ class Burst:
     def __init__(self, start):
         self.start = self.end = start
         self.data = b""
-        self.kind = "other"  # "fall", "spawn" (a lock and a new piece), "move", "other"
+        self.kind = "other"  # for the game: "fall", "spawn" (a lock and a new piece), "move", "other"
         self.writes = None  # write() calls to the terminal, when traced
-        self.other_writes = None  # write() calls elsewhere (ncurses' own buffer file)
-        self.reference = 0  # what a renderer of changed cells alone would write
+        self.other_writes = None  # write() calls elsewhere
+        self.screen = None  # the terminal's cells after this burst, when replayed
 
 
 def bursts_of(chunks):
@@ -171,38 +182,13 @@ def bursts_of(chunks):
     return bursts
 
 
-def classify(bursts, ambiguous_width):
-    """Replays the output and names each burst by what changed in the well: a
-    new preview, or a block drawn above the falling piece, is a lock with a new
-    piece; a block drawn below the piece's lowest row is a fall; any other
-    change in the well is a move."""
-    screen = Terminal(ROWS, COLS, ambiguous_width)
-    reference = CellDiff()
-    top = lowest = None  # the rows the falling piece spans
-    for burst in bursts:
-        before = screen.snapshot()
-        screen.feed(burst.data)
-        after = screen.grid
-        burst.reference = reference.cost(before, after)
-        changed = [(row, col) for row in range(ROWS) for col in range(COLS) if before[row][col] != after[row][col]]
-        block_rows = [r for r, c in changed if r in WELL_ROWS and c in WELL_COLS and after[r][c][0] == BLOCK]
-        well_changed = any(r in WELL_ROWS and c in WELL_COLS for r, c in changed)
-        new_preview = any(r in PREVIEW_ROWS and c in PREVIEW_COLS for r, c in changed)
-        if new_preview or (block_rows and top is not None and min(block_rows) < top):
-            burst.kind = "spawn"
-            spawned = [r for r in block_rows if r <= 3]
-            top, lowest = min(spawned, default=0), max(spawned, default=3)
-        elif block_rows and lowest is not None and max(block_rows) > lowest:
-            burst.kind = "fall"
-            top, lowest = top + 1, max(block_rows)
-        elif well_changed:
-            burst.kind = "move"
-    return screen
+def in_phase(bursts, phase):
+    start, end = phase
+    return [b for b in bursts if start <= b.start < end]
 
 
 def read_trace(path, bursts, clock_offset):
-    """Counts the traced write() calls of each burst: a call belongs to the
-    first burst that ends after it."""
+    """Counts the traced write() calls of each burst: a call belongs to the first burst that ends after it."""
     line_re = re.compile(r"^(?:\d+\s+)?(\d+\.\d+)\s+write\((\d+),.*\)\s*=\s*(-?\d+)")
     calls = []
     with open(path, errors="replace") as trace:
