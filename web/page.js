@@ -46,7 +46,7 @@ const term = new Terminal({
   fontSize: 16,
   lineHeight: 1,
   cursorStyle: 'underline',
-  cursorBlink: true,
+  cursorBlink: false, // a blinking cursor costs the page a tenth of a core while it waits
   scrollback: 0,
   drawBoldTextInBrightColors: false,
   minimumContrastRatio: 1,
