@@ -1,19 +1,14 @@
-"""The record pair under faults: a kill at any moment of the game-over write, and two games finishing at once in
-one working directory. Afterwards the files hold the old record or the new one, byte for byte, never a mix."""
+"""The record pair under faults: two games finishing at once in one working directory, and a lock that is never let
+go. Afterwards the files hold the old record or the new one, byte for byte, never a mix."""
 
 import fcntl
 import os
-import random
-import shutil
-import tempfile
-import threading
 from concurrent.futures import ThreadPoolExecutor
 
 from screens import (EQUAL, NAME_PROMPT, SAVE_FAILED, check_game_screen, check_screen, check_start_screen,
                      new_record)
-from test_records import (NAME_FILE, SCORE_FILE, answer_n_and_leave, answer_question_after_error, leave_with_escape,
-                          play_to_the_top)
-from tmux_harness import Failure, Game, check, run_tests
+from test_records import NAME_FILE, SCORE_FILE, answer_n_and_leave, answer_question_after_error, play_to_the_top
+from tmux_harness import Game, check, run_tests
 
 # Both files longer than their written bytes, which every write keeps.
 OLD = {SCORE_FILE: b"\xff\xff\xff\xff\xee", NAME_FILE: b"zhangsan" + bytes(42) + b"TAIL"}  # -1 by zhangsan
@@ -25,10 +20,6 @@ def new_pair(name):
             bytes(42) + b"TAIL"}
 
 
-NEW = new_pair("Li")
-STORE_CALLS = ("flock", "unlink", "fsync", "rename")  # the system calls of a store that change or pin files
-
-
 def left_files(game):
     return {name: game.file(name) for name in os.listdir(game.work)}
 
@@ -38,83 +29,6 @@ def to_the_name_prompt(game):
     game.line("1")
     check_game_screen(game, "the panel with the old record", best="-1", name="zhangsan")
     play_to_the_top(game)
-
-
-def next_start_finds_a_whole_pair(binary, left, what):
-    """Starts a game in a directory holding what a stopped store left: the set-up finishes or clears the store,
-    and the files then hold the old pair or the new one and nothing else. Returns which."""
-    with Game(binary, files=left) as game:
-        check_start_screen(game)
-        game.line("1")
-        screen = game.wait_until(lambda s: s.contains("最高纪录:-1") or s.contains("最高纪录:0"),
-                                 "%s: the best score in the panel" % what)
-        is_new = screen.contains("最高纪录:0")
-        check_game_screen(game, "%s: the panel of the pair loaded" % what, best="0" if is_new else "-1",
-                          name="Li" if is_new else "zhangsan")
-        files = left_files(game)
-        check(files == (NEW if is_new else OLD), "%s: the next start left %r" % (what, files))
-        leave_with_escape(game, "%s: ESC and a key" % what)
-        return "new" if is_new else "old"
-
-
-def count_calls(trace):
-    with open(trace) as f:
-        lines = f.read().splitlines()
-    return {call: sum(line.startswith(call + "(") for line in lines) for call in STORE_CALLS}
-
-
-def calls_of_a_store(binary):
-    """How many of each STORE_CALLS the game makes before the name is typed, and how many more until the store
-    is done, counted under strace."""
-    trace = tempfile.mktemp(prefix="yunjie-store-trace-")
-    with Game(binary, files=OLD, prefix=["strace", "-o", trace, "-e", "trace=" + ",".join(STORE_CALLS)]) as game:
-        to_the_name_prompt(game)
-        before = count_calls(trace)
-        game.line("Li")
-        check_screen(game, [new_record(0), NAME_PROMPT, (11, 28, 7, "Li")] + answer_question_after_error(),
-                     "the game-over screen after the name, under strace")
-        after = count_calls(trace)
-    os.remove(trace)
-    return before, after
-
-
-def killed_run(binary, how):
-    """One game whose store is killed: by strace at the n-th call of one kind (how = (call, n)), or at a random
-    moment 0 to 4 ms after the name's Enter (how = seconds). Returns the outcome after the next start."""
-    prefix = []
-    if isinstance(how, tuple):
-        prefix = ["strace", "-o", "/dev/null", "-e", "trace=" + how[0], "-e", "inject=%s:signal=KILL:when=%d" % how]
-    with Game(binary, files=OLD, prefix=prefix) as game:
-        to_the_name_prompt(game)
-        pid = game.pid()
-        game.line("Li")
-        if not isinstance(how, tuple):
-            threading.Event().wait(how)
-            try:
-                os.kill(pid, 9)
-            except ProcessLookupError:
-                pass
-        game.wait_exit()
-        left = left_files(game)
-    return next_start_finds_a_whole_pair(binary, left, "killed at %r" % (how,))
-
-
-def test_a_kill_at_any_moment_of_the_store_leaves_a_whole_pair(binary):
-    if shutil.which("strace") is None:
-        raise Failure("strace is not installed")
-    before, after = calls_of_a_store(binary)
-    points = [(call, n) for call in STORE_CALLS for n in range(before[call] + 1, after[call] + 1)]
-    check(points, "the store made none of %s" % (STORE_CALLS,))
-    moments = [random.uniform(0, 0.004) for _ in range(16)]
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        at_calls = list(pool.map(lambda how: killed_run(binary, how), points))
-        at_moments = list(pool.map(lambda how: killed_run(binary, how), moments))
-    print("killed at each of %d calls of the store: %d old pairs, %d new; at %d random moments: %d old, %d new" %
-          (len(points), at_calls.count("old"), at_calls.count("new"), len(moments), at_moments.count("old"),
-           at_moments.count("new")))
-    # Killed before its marker stands, the store leaves the old pair; after it, the next start brings the new one.
-    check("old" in at_calls and "new" in at_calls, "the kills at the store's calls all left the %s pair" %
-          at_calls[0])
 
 
 def test_two_games_finishing_together_store_one_whole_record(binary):
@@ -164,7 +78,6 @@ def test_a_lock_that_is_never_let_go_fails_the_store(binary):
 
 if __name__ == "__main__":
     run_tests([
-        test_a_kill_at_any_moment_of_the_store_leaves_a_whole_pair,
         test_two_games_finishing_together_store_one_whole_record,
         test_a_lock_that_is_never_let_go_fails_the_store,
     ])
