@@ -46,6 +46,7 @@ class Win32Console : public Backend {
     });
   }
   ~Win32Console() override {
+    writer_.leave(screen_);
     std::fflush(stdout);
     win32::restore_console();
     if (owns_keys_handle_) CloseHandle(keys_handle_);

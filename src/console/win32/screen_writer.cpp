@@ -61,6 +61,15 @@ void ScreenWriter::present(ScreenModel& screen) {
   stale_ = false;
 }
 
+void ScreenWriter::leave(const ScreenModel& screen) {
+  const ConsoleUse use;
+  // A hidden cursor is not placed while the game runs; what the shell writes
+  // next goes where the game's cursor stands.
+  if (use.open() && screen.cursor_row() < painter_.visible_rows() && screen.cursor_col() < painter_.visible_cols())
+    SetConsoleCursorPosition(out_,
+                             COORD{static_cast<SHORT>(screen.cursor_col()), static_cast<SHORT>(screen.cursor_row())});
+}
+
 void ScreenWriter::run(const ConsoleCall& call) {
   switch (call.kind) {
     case ConsoleCall::Kind::move:

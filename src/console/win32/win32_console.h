@@ -54,6 +54,8 @@ class ScreenWriter {
   // True when the console already shows everything the screen copy holds.
   bool up_to_date(const ScreenModel& screen) const;
   void present(ScreenModel& screen);
+  // Puts the console's cursor where the screen copy's stands, for the end.
+  void leave(const ScreenModel& screen);
   // The console lost what it showed: the next present draws every row.
   void invalidate();
   // Reads the console's buffer and window size back; true when they changed
