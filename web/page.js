@@ -112,7 +112,23 @@ const console_ = {
   },
 };
 
+// The font shrinks (never below 8 px) until the terminal fits the window.
+const LARGEST_FONT = 16;
+const SMALLEST_FONT = 8;
+const MARGIN = 16;
+function fitWindow() {
+  const overflows = () => {
+    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    return screen.width > window.innerWidth - MARGIN || screen.height > window.innerHeight - MARGIN;
+  };
+  term.options.fontSize = LARGEST_FONT;
+  while (overflows() && term.options.fontSize > SMALLEST_FONT) term.options.fontSize -= 1;
+}
+term.onResize(fitWindow);
+window.addEventListener('resize', fitWindow);
+
 term.open(document.getElementById('console'));
+fitWindow();
 term.focus();
 document.addEventListener('click', () => term.focus());
 
