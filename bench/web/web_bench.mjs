@@ -1,6 +1,7 @@
 // The web page's figures in headless chromium on localhost, beside a reference
 // measured in the same run: xterm.js alone (reference.html), set up as the
-// game's page sets it up, with no program; it echoes typed keys as cat would.
+// game's page sets it up, with no program; it echoes typed keys as cat would,
+// and for the falling figure moves a block twice a second.
 //
 //   node bench/web/web_bench.mjs        (after tools/web-check.sh or tools/web-page.sh
 //                                        and npm ci in tests/web)
@@ -20,6 +21,7 @@ import { PAGE_DIR, launchBrowser, sleep, startServer } from '../../tests/web/har
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const CPU_WINDOW_MS = Number(process.env.CPU_WINDOW_MS || 10000);
+const SETTLE_MS = 2000; // a page's start (compiling, collecting) is over before a CPU window
 const KEY_PRESSES = 30;
 
 // Records, in the page, every frame the terminal draws with the text it then
@@ -117,11 +119,12 @@ async function measureGame(url) {
   try {
     const { page, fetched } = await openPage(browser, url);
     const load = await page.evaluate(() => window.__bench.startScreenAt);
-    await sleep(500);
+    await sleep(SETTLE_MS);
     const menuCpu = await cpuShare(browser);
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.yunjie.term.cols === 60);
+    await sleep(SETTLE_MS);
     const since = await page.evaluate(() => performance.now());
     const fallingCpu = await cpuShare(browser);
     const falls = await fallIntervals(page, since);
@@ -137,10 +140,13 @@ async function measureReference(url, dir) {
   try {
     const { page, fetched } = await openPage(browser, url + 'reference.html');
     const load = await page.evaluate(() => window.__bench.startScreenAt);
-    await sleep(500);
+    await sleep(SETTLE_MS);
     const idleCpu = await cpuShare(browser);
     const keys = await keyLatencies(page, Array.from({ length: KEY_PRESSES }, () => 'a'));
-    return { load, bytes: gzippedBytes(dir, fetched), idleCpu, keys };
+    await page.goto(url + 'reference.html?falling');
+    await sleep(SETTLE_MS);
+    const fallingCpu = await cpuShare(browser);
+    return { load, bytes: gzippedBytes(dir, fetched), idleCpu, fallingCpu, keys };
   } finally {
     await browser.close();
   }
@@ -163,7 +169,7 @@ try {
     'figure'.padEnd(38), 'game page'.padStart(11), 'xterm alone'.padStart(11), 'ratio'.padStart(6), 'must reach'].join(' | '));
   row('page load to the whole start screen', game.load, reference.load, ' ms', 0, 'at most 300 ms');
   row('everything fetched, gzipped', game.bytes / 1024, reference.bytes / 1024, ' KB', 1, 'at most 250 KB');
-  row('renderer CPU, a piece falling untouched', game.fallingCpu, reference.idleCpu, ' %', 2, 'at most 2 % of a core');
+  row('renderer CPU, a piece falling untouched', game.fallingCpu, reference.fallingCpu, ' %', 2, 'at most 2 % of a core');
   row('renderer CPU, waiting at the menu', game.menuCpu, reference.idleCpu, ' %', 2, 'no more than xterm alone');
   row('key to screen, median', median(game.keys), median(reference.keys), ' ms', 1, 'at most 20 ms');
   row('key to screen, worst of ' + KEY_PRESSES, worst(game.keys), worst(reference.keys), ' ms', 1, '');
