@@ -1,8 +1,6 @@
 #include "console/screen_model.h"
 
 #include <algorithm>
-#include <cstring>
-#include <type_traits>
 
 #include "gbk/gbk_bytes.h"
 
@@ -12,56 +10,23 @@ namespace {
 
 constexpr int kTabWidth = 8;
 
-// Copies cells between places that do not overlap. memcpy rather than
-// std::copy, whose memmove the address sanitizer runs a byte at a time.
-void copy_cells(const Cell* from, std::size_t count, Cell* to) {
-  static_assert(std::is_trivially_copyable_v<Cell>);
-  std::memcpy(to, from, count * sizeof(Cell));
-}
-
 }  // namespace
 
 ScreenModel::ScreenModel(int cols, int rows)
     : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, 1) {}
 
-// Blanks rows [first, last) of a grid `cols` wide: the first row cell by cell,
-// then the blanked part copied onto the rest, doubling each time, so a whole
-// screen costs one row of work and a few block copies.
-void ScreenModel::blank_rows(std::vector<Cell>& cells, int cols, int first, int last) const {
-  if (first >= last) return;
-  Cell* const start = cells.data() + static_cast<std::size_t>(first) * cols;
-  std::fill_n(start, cols, Cell{' ', CellPart::single, attr_});
-  const std::size_t total = static_cast<std::size_t>(last - first) * cols;
-  for (std::size_t done = cols; done < total;) {
-    const std::size_t count = std::min(done, total - done);
-    copy_cells(start, count, start + done);
-    done += count;
-  }
-}
-
 void ScreenModel::resize(int cols, int rows) {
   cols = std::max(cols, 1);
   rows = std::max(rows, 1);
   if (cols == cols_ && rows == rows_) return;
-  // The new grid is built in the spare one, whose storage stays from the last resize.
-  std::vector<Cell>& cells = spare_cells_;
-  cells.resize(static_cast<std::size_t>(cols) * rows);
-  if (blank_attr_ == attr_) {
-    blank_rows(cells, cols, 0, rows);  // nothing to keep but blanks of this very attribute
-  } else {
-    const int kept_rows = std::min(rows, rows_);
-    const int kept_cols = std::min(cols, cols_);
-    const Cell blank{' ', CellPart::single, attr_};
-    for (int r = 0; r < kept_rows; ++r) {
-      Cell* const row = cells.data() + static_cast<std::size_t>(r) * cols;
-      copy_cells(cells_.data() + index(r, 0), kept_cols, row);
-      std::fill(row + kept_cols, row + cols, blank);
-      // A double-byte character cut in half by the new right edge does not survive.
-      Cell& last = row[cols - 1];
-      if (last.part == CellPart::lead) last = Cell{' ', CellPart::single, last.attr};
-    }
-    blank_rows(cells, cols, kept_rows, rows);
-    blank_attr_ = -1;
+  std::vector<Cell> cells(static_cast<std::size_t>(cols) * rows, Cell{' ', CellPart::single, attr_});
+  const int kept_cols = std::min(cols, cols_);
+  for (int r = 0; r < std::min(rows, rows_); ++r) {
+    Cell* const row = cells.data() + static_cast<std::size_t>(r) * cols;
+    std::copy_n(cells_.data() + index(r, 0), kept_cols, row);
+    // A double-byte character cut in half by the new right edge does not survive.
+    Cell& last = row[cols - 1];
+    if (last.part == CellPart::lead) last = Cell{' ', CellPart::single, last.attr};
   }
   cells_.swap(cells);
   cols_ = cols;
@@ -74,8 +39,7 @@ void ScreenModel::resize(int cols, int rows) {
 }
 
 void ScreenModel::clear() {
-  blank_rows(cells_, cols_, 0, rows_);
-  blank_attr_ = attr_;
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', CellPart::single, attr_});
   row_ = 0;
   col_ = 0;
   pending_lead_ = -1;
@@ -146,7 +110,7 @@ void ScreenModel::put_single(unsigned char byte) {
   const std::uint16_t attr = attr_;
   if (cell->code != byte || cell->part != CellPart::single || cell->attr != attr) {
     *cell = Cell{byte, CellPart::single, attr};
-    changed(row);
+    touch(row);
   }
   advance(1);
 }
@@ -163,7 +127,7 @@ void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
       cells[1].part != CellPart::trail || cells[1].attr != attr) {
     cells[0] = Cell{code, CellPart::lead, attr};
     cells[1] = Cell{code, CellPart::trail, attr};
-    changed(row);
+    touch(row);
   }
   advance(2);
 }
@@ -181,11 +145,6 @@ void ScreenModel::set_cell(int row, int col, const Cell& cell) {
   Cell& target = cells_[index(row, col)];
   if (target == cell) return;
   target = cell;
-  changed(row);
-}
-
-void ScreenModel::changed(int row) {
-  blank_attr_ = -1;
   touch(row);
 }
 
@@ -208,8 +167,7 @@ void ScreenModel::line_feed() {
 
 void ScreenModel::scroll_up() {
   std::copy(cells_.begin() + cols_, cells_.end(), cells_.begin());
-  blank_rows(cells_, cols_, rows_ - 1, rows_);
-  blank_attr_ = -1;
+  std::fill(cells_.end() - cols_, cells_.end(), Cell{' ', CellPart::single, attr_});
   mark_all_dirty();
 }
 

@@ -70,13 +70,11 @@ class ScreenModel {
   void put_single(unsigned char byte);
   void put_double(unsigned char lead, unsigned char trail);
   void set_cell(int row, int col, const Cell& cell);
-  void changed(int row);
   void blank_partner(int row, int col);
   void advance(int columns);
   void line_feed();
   void scroll_up();
   void touch(int row);
-  void blank_rows(std::vector<Cell>& cells, int cols, int first, int last) const;
 
   int cols_;
   int rows_;
@@ -86,10 +84,6 @@ class ScreenModel {
   std::uint16_t attr_ = 7;
   int pending_lead_ = -1;  // a lead byte waiting for its trail byte
   std::vector<Cell> cells_;
-  // The attribute of every cell while the grid holds nothing but blanks of one
-  // attribute (as clear() leaves it); -1 otherwise.
-  int blank_attr_ = 7;
-  std::vector<Cell> spare_cells_;    // the grid before the last resize, kept for its storage
   std::vector<std::uint8_t> dirty_;  // 1 for a row changed since clear_dirty()
   bool any_dirty_ = true;
   std::uint64_t version_ = 0;

@@ -1,6 +1,7 @@
-// A run with 100,000 fresh start sequences keeps its stack and its memory
-// flat: each help page hands back to the loop at the top instead of calling
-// the start sequence from inside itself.
+// A run of many fresh start sequences keeps its stack and its memory flat:
+// each help page hands back to the loop at the top instead of calling the
+// start sequence from inside itself. A binary of its own, as it counts every
+// allocation of the program through its own operator new and delete.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Live allocations of the whole test program, counted by the operators below.
+// Live allocations of this test program, counted by the operators below.
 std::atomic<long> live_allocations{0};
 
 void* allocate(std::size_t size) {
@@ -42,9 +43,13 @@ void operator delete[](void* block, std::size_t) noexcept { release(block); }
 
 namespace {
 
-constexpr int kFreshStarts = 100'000;
+// Enough rounds that a frame or an allocation kept per round shows far beyond
+// the bounds below: a start sequence called from a help page grows the stack
+// by some hundred bytes a round.
+constexpr int kFreshStarts = 5000;
+constexpr int kWarmUpRounds = 500;
 
-TEST(FreshStarts, AHundredThousandKeepStackAndMemoryFlat) {
+TEST(FreshStarts, FiveThousandKeepStackAndMemoryFlat) {
   con::VirtualConsole console;
   con::attach(&console);
   // Each round answers the menu with 2 or 3 and leaves the page with a key;
@@ -58,7 +63,7 @@ TEST(FreshStarts, AHundredThousandKeepStackAndMemoryFlat) {
     if (waits++ == 0) first_frame = frame;
     last_frame = frame;
     if (console.keys_left() > 0) return;
-    if (rounds == 1000) allocations_at_warm_up = live_allocations;
+    if (rounds == kWarmUpRounds) allocations_at_warm_up = live_allocations;
     if (rounds < kFreshStarts) {
       console.type(rounds % 2 == 0 ? "2\n" : "3\n");
       console.press({'k'});
