@@ -673,8 +673,11 @@ def _end_on_signal(number, _frame):
 
 
 def run_tests(tests):
-    """Runs test functions test(binary) named in a list; exits 0 when all pass.
+    """Runs test functions test(binary) named in a list; exits 0 when all pass,
+    SKIP_EXIT when none failed and none ran to the end but some were skipped.
 
+    YUNJIE_E2E_TEST names the one function to run (as CTest runs each on its
+    own); YUNJIE_E2E_ONLY, a part of the names of those to run.
     A run stopped by a signal (a CTest timeout, Ctrl-C) still kills its tmux servers."""
     atexit.register(_close_live_games)
     for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
@@ -685,12 +688,13 @@ def run_tests(tests):
     binary = sys.argv[1]
     if shutil.which("tmux") is None:
         print("SKIP: tmux is not installed")
-        sys.exit(0)
+        sys.exit(SKIP_EXIT)
+    exact = os.environ.get("YUNJIE_E2E_TEST")
     only = os.environ.get("YUNJIE_E2E_ONLY")
     failed = []
     skipped = passed = 0
     for test in tests:
-        if only and only not in test.__name__:
+        if (exact and test.__name__ != exact) or (only and only not in test.__name__):
             continue
         started = time.monotonic()
         try:
@@ -712,6 +716,9 @@ def run_tests(tests):
     sys.stdout.flush()
     if failed:
         print("%d failed: %s" % (len(failed), ", ".join(failed)))
+        sys.exit(1)
+    if exact and not (passed or skipped):
+        print("no test %s in %s" % (exact, sys.argv[0]))
         sys.exit(1)
     if skipped and not passed:
         sys.exit(SKIP_EXIT)  # CTest shows the script as skipped, not passed
