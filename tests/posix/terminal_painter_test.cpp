@@ -40,6 +40,12 @@ class TinyTerminal {
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
         control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
+      } else if (bytes[i] == '\x1b' && i + 3 < bytes.size() && bytes[i + 1] == 'Y') {
+        // VT52's cursor address: row and column as characters from the blank on.
+        row_ = bytes[i + 2] - ' ';
+        col_ = bytes[i + 3] - ' ';
+        wrap_pending_ = false;
+        i += 4;
       } else if (bytes[i] == '\r') {
         col_ = 0;
         wrap_pending_ = false;
@@ -166,9 +172,17 @@ class TerminalPainterTest : public ::testing::Test {
 };
 
 TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChanges) {
-  for (int ambiguous : {1, 2}) {
+  // xterm's motions are written by the painter itself; VT52's (ESC Y) come from terminfo.
+  const struct {
+    const char* type;
+    int ambiguous;
+  } cases[] = {{"xterm-256color", 1}, {"xterm-256color", 2}, {"vt52", 1}};
+  const con::TerminalTraits xterm = traits();
+  for (const auto& [type, ambiguous] : cases) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(con::terminfo::load_terminal_type(type));
     con::set_ambiguous_width(ambiguous);
-    con::TerminalPainter painter(gbk_, traits());
+    con::TerminalPainter painter(gbk_, xterm);
     painter.set_size(30, 60);
     TinyTerminal terminal(30, 60);
     con::ScreenModel screen(60, 30);
@@ -193,6 +207,7 @@ TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChang
     EXPECT_EQ(out, "") << "nothing changed, nothing written";
   }
   con::set_ambiguous_width(1);
+  ASSERT_TRUE(con::terminfo::load_terminal_type("xterm-256color"));  // as the other tests expect
 }
 
 TEST_F(TerminalPainterTest, AfterTheLastColumnTheCursorIsPlacedAfresh) {

@@ -159,11 +159,15 @@ bool Terminal::wait_for_input(int timeout_ms) {
   const int result = poll(&ready, 1, timeout_ms);
   if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     session::terminal_lost();  // no key can ever come: a hang-up without its signal
+  input_ready_ = result > 0;
   return result == 0;
 }
 
 bool Terminal::read_arrived(int timeout_ms) {
-  if (wait_for_input(timeout_ms)) return false;
+  // After a wait that saw input the read goes ahead at once: one read() a key.
+  if (!input_ready_ && wait_for_input(timeout_ms)) return false;
+  if (!input_ready_) return false;  // a signal ended the wait
+  input_ready_ = false;
   char bytes[4096];
   const ssize_t got = ::read(key_fd_, bytes, sizeof bytes);
   if (got == 0 || (got < 0 && errno == EIO)) session::terminal_lost();

@@ -65,6 +65,7 @@ class Terminal {
   bool window_commands_ = true;
   bool alternate_screen_ = false;
   bool probe_answered_ = false;  // until then the answer may come among the keys
+  bool input_ready_ = false;     // the last wait saw input: the next read needs no look first
   bool session_begun_ = false;
   std::string restore_;  // what gives the terminal back
   std::string output_;

@@ -31,6 +31,14 @@ int ansi_colour(int console_colour) {
   return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour & 4) >> 2);
 }
 
+// ESC [ first ; second final, or ESC [ first final when second < 0.
+std::string ansi_sequence(int first, int second, char final) {
+  char bytes[32];
+  const int size = second < 0 ? std::snprintf(bytes, sizeof bytes, "\x1b[%d%c", first, final)
+                              : std::snprintf(bytes, sizeof bytes, "\x1b[%d;%d%c", first, second, final);
+  return std::string(bytes, static_cast<std::size_t>(size));
+}
+
 }  // namespace
 
 bool TerminalPainter::Cell::operator==(const Cell& other) const {
@@ -101,6 +109,14 @@ void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>&
   }
 }
 
+TerminalPainter::TerminalPainter(GbkText& gbk, TerminalTraits traits)
+    : gbk_(gbk),
+      traits_(std::move(traits)),
+      // One- and more-digit samples: a padded or otherwise odd form stays terminfo's.
+      ansi_address_(terminfo::move_to(4, 6) == "\x1b[5;7H" && terminfo::move_to(14, 106) == "\x1b[15;107H"),
+      ansi_column_(terminfo::move_to_column(6) == "\x1b[7G" && terminfo::move_to_column(106) == "\x1b[107G"),
+      ansi_right_(terminfo::move_right(3) == "\x1b[3C" && terminfo::move_right(12) == "\x1b[12C") {}
+
 void TerminalPainter::move_to(int row, int col, std::string& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
   // On the cursor's row a column motion is shorter than a full address.
@@ -109,15 +125,27 @@ void TerminalPainter::move_to(int row, int col, std::string& out) {
     if (col == 0) {
       motion = "\r";
     } else {
-      motion = terminfo::move_to_column(col);
-      const std::string right = col > cursor_col_ ? terminfo::move_right(col - cursor_col_) : std::string();
+      motion = column_motion(col);
+      const std::string right = col > cursor_col_ ? right_motion(col - cursor_col_) : std::string();
       if (!right.empty() && (motion.empty() || right.size() < motion.size())) motion = right;
     }
   }
-  if (motion.empty()) motion = terminfo::move_to(row, col);
+  if (motion.empty()) motion = address(row, col);
   out += motion;
   cursor_row_ = row;
   cursor_col_ = col;
+}
+
+std::string TerminalPainter::address(int row, int col) const {
+  return ansi_address_ ? ansi_sequence(row + 1, col + 1, 'H') : terminfo::move_to(row, col);
+}
+
+std::string TerminalPainter::column_motion(int col) const {
+  return ansi_column_ ? ansi_sequence(col + 1, -1, 'G') : terminfo::move_to_column(col);
+}
+
+std::string TerminalPainter::right_motion(int columns) const {
+  return ansi_right_ ? ansi_sequence(columns, -1, 'C') : terminfo::move_right(columns);
 }
 
 void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out) {
@@ -151,14 +179,8 @@ void TerminalPainter::put(const Cell& cell, std::string& out) {
   set_attr(cell.attr, is_blank(cell.glyph), out);
   if (cell.glyph < 0x80) {
     out += static_cast<char>(cell.glyph);
-  } else {
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t size = std::wcrtomb(bytes, cell.glyph, &state);
-    if (size == static_cast<std::size_t>(-1))
-      out.append(cell.width, '?');
-    else
-      out.append(bytes, size);
+  } else if (!gbk_.append_in_locale(cell.glyph, out)) {
+    out.append(cell.width, '?');
   }
   cursor_col_ += cell.width;
   if (cursor_col_ >= cols_) cursor_row_ = cursor_col_ = -1;  // the terminal may wrap there, or not yet

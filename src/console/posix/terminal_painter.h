@@ -27,7 +27,8 @@ struct TerminalTraits {
 
 class TerminalPainter {
  public:
-  TerminalPainter(GbkText& gbk, TerminalTraits traits) : gbk_(gbk), traits_(std::move(traits)) {}
+  // Takes the cursor motions from the loaded terminfo entry.
+  TerminalPainter(GbkText& gbk, TerminalTraits traits);
 
   // The terminal's size; the next paint repaints everything.
   void set_size(int rows, int cols);
@@ -63,6 +64,9 @@ class TerminalPainter {
   void build_notice(const ScreenModel& screen, std::vector<Cell>& line);
   void paint_row(int row, const std::vector<Cell>& line, std::string& out);
   void move_to(int row, int col, std::string& out);
+  std::string address(int row, int col) const;
+  std::string column_motion(int col) const;
+  std::string right_motion(int columns) const;
   void set_attr(std::uint16_t attr, bool blank, std::string& out);
   void put(const Cell& cell, std::string& out);
   void place_cursor(const ScreenModel& screen, bool small, std::string& out);
@@ -82,6 +86,12 @@ class TerminalPainter {
   int text_end_row_ = 0;       // the screen copy's cursor row, one further when text stands before it
   bool notice_shown_ = false;  // the size notice shows on the last row
   std::vector<Cell> line_;     // scratch row
+  // Which motions take the ANSI forms (ESC [ row ; col H, ESC [ col G,
+  // ESC [ n C): those are written here, without terminfo's parameter
+  // interpreter, which would cost more than the rest of an update.
+  bool ansi_address_ = false;
+  bool ansi_column_ = false;
+  bool ansi_right_ = false;
 };
 
 }  // namespace con
