@@ -3,7 +3,8 @@
 // (xterm.js) cell by cell.
 
 import { spawn } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -41,28 +42,37 @@ export async function startServer(dir = PAGE_DIR) {
   };
 }
 
-export async function launchBrowser() {
+// A browser with a profile of its own: a fresh one, or `profile` (a folder)
+// kept from an earlier browser.
+export async function launchBrowser(profile) {
   const args = ['--no-first-run', '--no-default-browser-check', '--lang=zh-CN'];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, userDataDir: profile });
 }
 
 // One page's server and browser, for one test; close() stops both.
+// restartBrowser() closes the browser and starts it again on the same profile.
 export async function openSession() {
   const server = await startServer();
-  const browser = await launchBrowser();
-  return {
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'yunjie-web-profile-'));
+  const session = {
     server,
-    browser,
-    async open(context = browser) {
-      return PageConsole.open(context, server.url);
+    browser: await launchBrowser(profile),
+    async open() {
+      return PageConsole.open(session.browser, server.url);
+    },
+    async restartBrowser() {
+      await session.browser.close();
+      session.browser = await launchBrowser(profile);
     },
     async close() {
-      await browser.close();
+      await session.browser.close();
       await server.stop();
+      rmSync(profile, { recursive: true, force: true });
     },
   };
+  return session;
 }
 
 // The terminal as the player sees it. Screen positions are (row, column) in

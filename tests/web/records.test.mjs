@@ -1,7 +1,7 @@
-// The record files in the browser's storage: a game pressed down to the top
-// beats a stored best score of -1, the holder's Chinese name comes from an
-// input method, the files hold exactly the record's bytes, and a reload shows
-// the record on the game screen.
+// The record files in the browser's storage: a stored best score of -1 shows
+// after a reload, a game pressed down to the top beats it, the holder's
+// Chinese name comes from an input method, the files hold exactly the
+// record's bytes, and the browser closed and opened again shows the record.
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -73,7 +73,7 @@ async function waitForStored(page, path, bytes, what) {
   assert.deepEqual(stored, bytes, what);
 }
 
-test('a game pressed to the top sets a record with a name from an input method; a reload shows it', async () => {
+test('a game pressed to the top sets a record with a name from an input method; it outlasts the browser', async () => {
   const page = await session.open();
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   // The page has made its storage; a best score of -1 goes in before the next load.
@@ -109,11 +109,15 @@ test('a game pressed to the top sets a record with a name from an input method; 
   await page.press('Enter');
   await page.waitFor((screen) => screen.ended, 'the program ends on a key');
 
-  await page.reload();
-  await page.waitFor(allShown(START_SCREEN), 'the start screen after the game');
-  await page.type('1');
-  await page.press('Enter');
-  await checkItems(page, gameScreen({ best: 0, name: NAME }), 'the game screen with the new record');
-  await page.screenshot('web-game-with-record.png');
   assert.deepEqual(page.errors, []);
+
+  // The browser closed and opened again keeps the record.
+  await session.restartBrowser();
+  const again = await session.open();
+  await again.waitFor(allShown(START_SCREEN), 'the start screen in the browser opened again');
+  await again.type('1');
+  await again.press('Enter');
+  await checkItems(again, gameScreen({ best: 0, name: NAME }), 'the game screen with the new record');
+  await again.screenshot('web-game-with-record.png');
+  assert.deepEqual(again.errors, []);
 });
