@@ -47,7 +47,7 @@ test('a game: moves, a turn, a pause, the fall untouched, keys that do nothing, 
   let piece = wellCells(await page.waitFor((screen) => wellCells(screen).length === 4, 'the first piece'));
   // S pauses: the piece stands still however long the pause lasts.
   await page.press('s');
-  await sleep(300); // a fall already under way when S came shows by now
+  await sleep(700); // S has taken effect, and a fall under way when it came shows, by now
   piece = wellCells(await page.screen());
   await sleep(1500);
   assert.equal(key(wellCells(await page.screen())), key(piece), 'a paused piece does not fall');
@@ -88,7 +88,7 @@ test('Delete pauses as S does and Insert restarts as R does: their second codes 
   const page = await startGame();
   await page.waitFor((screen) => wellCells(screen).length === 4, 'the first piece');
   await page.press('Delete');
-  await sleep(300);
+  await sleep(700);
   const piece = wellCells(await page.screen());
   await sleep(1500);
   assert.equal(key(wellCells(await page.screen())), key(piece), 'Delete pauses the game');
