@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/screen_model.h"
+#include "console/virtual_console.h"
 #include "gbk/gbk.h"
 #include "screen_check.h"
 
@@ -117,11 +120,59 @@ TEST_F(Console, KbhitNeverTakesTheKey) {
   EXPECT_EQ(con::_kbhit(), 0);
 }
 
-TEST_F(Console, WaitsForAKeyBringTheConsoleUpToDate) {
-  console.press({'a'});
-  const auto before = console.presents();
-  con::_getch();
-  EXPECT_GT(console.presents(), before);
+// A virtual console that notes, at each wait, what the last present showed on row 0.
+class WaitWatcher : public con::VirtualConsole {
+ public:
+  std::vector<std::string> shown_at_waits;
+
+  void present(con::ScreenModel& screen) override {
+    VirtualConsole::present(screen);
+    shown_ = screen.row_text(0);
+  }
+  bool wait_input(Nanos deadline) override {
+    shown_at_waits.push_back(shown_);
+    return VirtualConsole::wait_input(deadline);
+  }
+  bool read_piped_line(std::string& line) override {
+    shown_at_waits.push_back(shown_);
+    return VirtualConsole::read_piped_line(line);
+  }
+
+ private:
+  std::string shown_;
+};
+
+// Every wait, in every backend, comes after the screen is brought up to date:
+// what was drawn before it shows while the program waits.
+TEST(ConsoleWaits, ComeAfterTheScreenIsUpToDate) {
+  int number = 0;
+  const struct {
+    const char* what;
+    void (*input)(WaitWatcher&);
+    void (*wait)(int&);
+  } cases[] = {
+      {"a key", [](WaitWatcher& c) { c.press_at(5, {'a'}); }, [](int&) { con::_getch(); }},
+      {"a keyboard check", [](WaitWatcher&) {}, [](int&) { con::_kbhit(); }},
+      {"the countdown", [](WaitWatcher&) {},
+       [](int&) {
+         int t = 100;
+         con::kbhit_countdown(t);
+       }},
+      {"a pause", [](WaitWatcher& c) { c.press_at(5, {'a'}); }, [](int&) { con::kbhit_wait(); }},
+      {"a typed line", [](WaitWatcher& c) { c.type("5\n"); }, [](int& n) { con::scan_int(&n); }},
+      {"a piped line", [](WaitWatcher& c) { c.pipe_input("5\n"); }, [](int& n) { con::scan_int(&n); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WaitWatcher console;
+    con::attach(&console);
+    c.input(console);
+    con::print("prompt");
+    c.wait(number);
+    ASSERT_FALSE(console.shown_at_waits.empty());
+    EXPECT_EQ(console.shown_at_waits.front(), "prompt");
+    con::attach(nullptr);
+  }
 }
 
 }  // namespace
