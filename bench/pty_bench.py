@@ -120,14 +120,18 @@ class Phases:
         self.program = program
         self.spans = {}
 
-    def measure(self, name, seconds, schedule=()):
-        cpu, switches = self.program.usage()
+    def measure(self, name, seconds, schedule=(), companions=()):
+        """Pumps the program (and its companions, measured in the same moments) and notes what each spent."""
+        before = [program.usage() for program in (self.program,) + tuple(companions)]
         start = time.monotonic()
-        self.program.pump(seconds, schedule)
+        self.program.pump(seconds, schedule, companions)
         end = time.monotonic()
-        cpu_end, switches_end = self.program.usage()
-        self.spans[name] = {"span": (start, end), "cpu": cpu_end - cpu, "wakes": switches_end - switches,
-                            "seconds": end - start, "keys": len(schedule)}
+        after = [program.usage() for program in (self.program,) + tuple(companions)]
+        spent = [{"span": (start, end), "cpu": a[0] - b[0], "wakes": a[1] - b[1], "seconds": end - start,
+                  "keys": len(schedule)} for a, b in zip(after, before)]
+        self.spans[name] = spent[0]
+        for program, span in zip(companions, spent[1:]):
+            self.spans[(name, program)] = span
         return self.spans[name]
 
 
@@ -191,11 +195,16 @@ def play_to_the_top(program):
     raise RuntimeError("60 pieces did not reach the top")
 
 
-def play_game(binary, args, rng):
-    """The game's timed run. Returns its figures."""
+def play_game(binary, args, rng, references):
+    """The game's timed run, with the reference programs (argv by name: poll, read, cat) run beside it and
+    measured in the same moments: poll+write while the piece falls untouched, read+write and cat get the same
+    keys at the same times. Returns the game's figures and the references'."""
     from game_bursts import classify
     workdir = tempfile.mkdtemp(prefix="yunjie-bench-")
     program = Program([binary], workdir, args.ambiguous_width)
+    refs = {name: Program(argv, workdir) for name, argv in references.items()}
+    beside_fall, beside_hold, beside_keys = (tuple(refs[n] for n in names if n in refs)
+                                             for names in (["poll"], ["read"], ["read", "cat"]))
     phases = Phases(program)
     marks = {}
     try:
@@ -203,7 +212,7 @@ def play_game(binary, args, rng):
             raise RuntimeError("no start screen")
         phases.measure("menu", args.idle_seconds)
         marks["first game"] = start_game(program, "the first game")
-        untouched = phases.measure("untouched", args.fall_seconds)
+        phases.measure("untouched", args.fall_seconds, companions=beside_fall)
         # A pause begun 0.2 s after a fall, ended by a key that means nothing.
         fell = next_output(program)
         program.pump(max(0.0, fell + 0.2 - time.monotonic()))
@@ -215,10 +224,10 @@ def play_game(binary, args, rng):
         program.press("x")
         program.pump(1.0)
         schedule, length = alternating(args.presses, 0.05, lambda k: rng.uniform(0.05, 0.25))
-        phases.measure("latency", length + 0.2, schedule)
+        phases.measure("latency", length + 0.2, schedule, companions=beside_keys)
         for rate in args.hold_rates:
             schedule, length = alternating(int(args.hold_seconds * rate), 0.0, lambda k: 1 / rate)
-            phases.measure(f"hold {rate}", length, schedule)
+            phases.measure(f"hold {rate}", length, schedule, companions=beside_hold if rate == 30 else ())
             program.pump(0.3)
         program.press("R")
         marks["after R"] = start_game(program, "the game after R")
@@ -239,6 +248,8 @@ def play_game(binary, args, rng):
     finally:
         if program.alive():
             program.finish()
+        for ref in refs.values():
+            ref.finish(limit=0.2)
         shutil.rmtree(workdir, ignore_errors=True)
 
     bursts = bursts_of(program.chunks)
@@ -268,7 +279,16 @@ def play_game(binary, args, rng):
     figures["exit"] = os.waitstatus_to_exitcode(program.exit_status) if program.exit_status is not None else None
     figures["arrow_form"] = " and ".join(sorted(program.arrow_forms))
     figures["bursts"] = bursts
-    return figures
+    ref_figures = {name: {} for name in refs}
+    for name, ref in refs.items():
+        if ("untouched", ref) in spans:
+            ref_figures[name].update(untouched_figures(spans[("untouched", ref)], bursts_of(ref.chunks)))
+        if ("hold 30", ref) in spans:
+            ref_figures[name]["cpu_per_key"] = per_key_cpu(spans[("hold 30", ref)], None)
+        if ("latency", ref) in spans:
+            found = latencies(ref.keys_in(spans[("latency", ref)]), ref.chunks)
+            ref_figures[name]["latency"] = [v for v in found if v is not None]
+    return figures, ref_figures
 
 
 def check_csi_arrow(binary, args):
@@ -363,49 +383,41 @@ def ncurses_bytes(replay, bursts):
     return sizes
 
 
-# ---- the references and the peers
+# ---- the peers
 
 
-def play_reference(argv, args, rng, untouched=False, keys=False, user=None, peer=None):
-    """A reference program or a peer game, measured like the game: untouched steps, idle wake-ups, keys."""
-    workdir = tempfile.mkdtemp(prefix="yunjie-ref-")
+def play_peer(argv, args, rng, user, peer):
+    """A peer game, measured like the game: its menu, untouched steps, paused, keys."""
+    workdir = tempfile.mkdtemp(prefix="yunjie-peer-")
     os.chmod(workdir, 0o777)
     program = Program(argv, workdir, args.ambiguous_width, user=user)
     phases = Phases(program)
     figures = {}
     try:
         program.wait_quiet(0.5, 5.0)
-        if peer:
-            figures["wakes"] = {"menu": wakes_per_second(phases.measure("menu", args.idle_seconds))}
-            for key in peer.start:
-                program.press(key)
-                program.pump(0.3)
-        if untouched:
-            span = phases.measure("untouched", args.fall_seconds)
-        if peer:
-            program.press(peer.pause)
+        figures["wakes"] = {"menu": wakes_per_second(phases.measure("menu", args.idle_seconds))}
+        for key in peer.start:
+            program.press(key)
             program.pump(0.3)
-            figures["wakes"]["paused"] = wakes_per_second(phases.measure("paused", args.idle_seconds))
-            program.press(peer.unpause)
-            program.pump(0.5)
-        if keys:
-            left, right = (peer.left, peer.right) if peer else ("x", "x")
-            schedule, length = alternating(args.presses, 0.05, lambda k: rng.uniform(0.05, 0.25), left, right)
-            phases.measure("latency", length + 0.2, schedule)
-            schedule, length = alternating(int(args.hold_seconds * 30), 0.0, lambda k: 1 / 30, left, right)
-            phases.measure("hold 30", length, schedule)
+        phases.measure("untouched", args.fall_seconds)
+        program.press(peer.pause)
+        program.pump(0.3)
+        figures["wakes"]["paused"] = wakes_per_second(phases.measure("paused", args.idle_seconds))
+        program.press(peer.unpause)
+        program.pump(0.5)
+        schedule, length = alternating(args.presses, 0.05, lambda k: rng.uniform(0.05, 0.25), peer.left, peer.right)
+        phases.measure("latency", length + 0.2, schedule)
+        schedule, length = alternating(int(args.hold_seconds * 30), 0.0, lambda k: 1 / 30, peer.left, peer.right)
+        phases.measure("hold 30", length, schedule)
     finally:
         program.finish(limit=0.2)
         shutil.rmtree(workdir, ignore_errors=True)
     bursts = bursts_of(program.chunks)
     spans = phases.spans
-    if untouched:
-        figures.update(untouched_figures(spans["untouched"], bursts))
-    if keys:
-        figures["latency"] = [v for v in latencies(program.keys_in(spans["latency"]), program.chunks)
-                              if v is not None]
-        figures["cpu_per_key"] = per_key_cpu(spans["hold 30"], spans.get("untouched"))
-        figures["move_bytes"] = [len(b.data) for b in answers(program.keys_in(spans["latency"]), bursts)]
+    figures.update(untouched_figures(spans["untouched"], bursts))
+    figures["latency"] = [v for v in latencies(program.keys_in(spans["latency"]), program.chunks) if v is not None]
+    figures["cpu_per_key"] = per_key_cpu(spans["hold 30"], spans["untouched"])
+    figures["move_bytes"] = [len(b.data) for b in answers(program.keys_in(spans["latency"]), bursts)]
     return figures
 
 
@@ -537,19 +549,17 @@ def main():
 
     rng = random.Random(args.seed)
     for run in range(1, args.runs + 1):
+        references = {"cat": ["sh", "-c", "stty raw -echo && exec cat"]}
+        for name, program in (("poll", "bare_poll_write"), ("read", "bare_read_write")):
+            if ref(program):
+                references[name] = [ref(program)]
         try:
-            game = play_game(binary, args, rng)
+            game, refs = play_game(binary, args, rng, references)
         except RuntimeError as error:
             print(f"pty_bench: {error}", file=sys.stderr)
             return 1
-        refs = {
-            "poll": play_reference([ref("bare_poll_write")], args, rng, untouched=True) if ref("bare_poll_write")
-            else {},
-            "read": play_reference([ref("bare_read_write")], args, rng, keys=True) if ref("bare_read_write") else {},
-            "cat": play_reference(["sh", "-c", "stty raw -echo && exec cat"], args, rng, keys=True),
-        }
-        peers = {p.name: play_reference(p.argv, args, rng, untouched=True, keys=True, user=user, peer=p)
-                 for p in peers_to_run}
+        refs = {name: refs.get(name, {}) for name in ("poll", "read", "cat")}
+        peers = {p.name: play_peer(p.argv, args, rng, user, p) for p in peers_to_run}
         show(run, game, refs, peers, traced if run == 1 else None, csi if run == 1 else None,
              ncurses_bytes(ref("ncurses_replay"), game["bursts"]))
     return 0

@@ -32,6 +32,7 @@ class Program:
         self.tail = b""
         self.application_cursor = False
         self.exit_status = None
+        self.companion_key = b"x"
         self.clock_offset = time.time() - time.monotonic()
         if user is not None:
             argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups", "--"] + list(argv)
@@ -66,23 +67,29 @@ class Program:
                 self.exit_status = status
         return self.exit_status is None
 
-    def pump(self, seconds, schedule=()):
+    def pump(self, seconds, schedule=(), companions=()):
         """Reads output for `seconds`, pressing the keys of `schedule` (pairs of an offset in seconds and a
-        key) at their times; false when the program closed its terminal."""
+        key) at their times; false when the program closed its terminal. Companions, programs measured beside
+        this one in the same moments, get their own key (`companion_key`) at the same times and have their
+        output read too."""
         start = time.monotonic()
         end = start + seconds
         pending = sorted(schedule, key=lambda item: item[0])
+        by_fd = {program.fd: program for program in (self,) + tuple(companions)}
         while True:
             now = time.monotonic()
             while pending and start + pending[0][0] <= now:
                 self.press(pending.pop(0)[1])
+                for companion in companions:
+                    companion.press(companion.companion_key)
                 now = time.monotonic()
             if now >= end:
                 return True
             wake = min(end, start + pending[0][0]) if pending else end
-            ready, _, _ = select.select([self.fd], [], [], max(wake - now, 0))
-            if ready and not self.read_chunk():
-                return False
+            ready, _, _ = select.select(list(by_fd), [], [], max(wake - now, 0))
+            for fd in ready:
+                if not by_fd[fd].read_chunk() and fd == self.fd:
+                    return False
 
     def pump_until(self, predicate, limit):
         """Reads output until predicate() holds (true) or `limit` seconds have passed (false)."""
