@@ -121,14 +121,26 @@ class Phases:
         self.spans = {}
 
     def measure(self, name, seconds, schedule=(), companions=()):
-        """Pumps the program (and its companions, measured in the same moments) and notes what each spent."""
-        before = [program.usage() for program in (self.program,) + tuple(companions)]
+        """Pumps the program (and its companions, measured in the same moments) and notes what each spent:
+        in all, and between every two updates of the program's screen (one gravity step, or one key)."""
+        programs = (self.program,) + tuple(companions)
+        samples = [program.usage() for program in programs]
         start = time.monotonic()
-        self.program.pump(seconds, schedule, companions)
+        per_update = [[] for _ in programs]
+
+        def sample():
+            for k, program in enumerate(programs):
+                usage = program.usage()
+                per_update[k].append(usage[0] - last[k][0])
+                last[k] = usage
+
+        last = list(samples)
+        self.program.pump(seconds, schedule, companions, on_quiet=sample)
         end = time.monotonic()
-        after = [program.usage() for program in (self.program,) + tuple(companions)]
+        after = [program.usage() for program in programs]
         spent = [{"span": (start, end), "cpu": a[0] - b[0], "wakes": a[1] - b[1], "seconds": end - start,
-                  "keys": len(schedule)} for a, b in zip(after, before)]
+                  "keys": len(schedule), "per_update": updates[1:]}  # the first runs from the phase's start
+                 for a, b, updates in zip(after, samples, per_update)]
         self.spans[name] = spent[0]
         for program, span in zip(companions, spent[1:]):
             self.spans[(name, program)] = span
@@ -139,16 +151,15 @@ def untouched_figures(span, bursts):
     steps = in_phase(bursts, span["span"])
     starts = [b.start for b in steps]
     return {
-        "cpu_per_step": span["cpu"] / len(steps) if steps else None,
+        "cpu_per_step": median(span["per_update"]),
         "interval": [b - a for a, b in zip(starts, starts[1:])],
         "step_bytes": [len(b.data) for b in steps],
     }
 
 
-def per_key_cpu(span, untouched):
-    """CPU per key: the phase's CPU less what the same time costs untouched, over the keys."""
-    idle_rate = untouched["cpu"] / untouched["seconds"] if untouched else 0.0
-    return (span["cpu"] - idle_rate * span["seconds"]) / span["keys"] if span["keys"] else None
+def per_key_cpu(span):
+    """CPU per key: the median CPU between two answers of the program (a window with a fall in it is rare)."""
+    return median(span["per_update"])
 
 
 def wakes_per_second(span):
@@ -257,7 +268,7 @@ def play_game(binary, args, rng, references):
     spans = phases.spans
     figures = untouched_figures(spans["untouched"], bursts)
     figures["wakes"] = {name: wakes_per_second(spans[name]) for name in ("paused", "menu", "help page")}
-    figures["cpu_per_key"] = per_key_cpu(spans["hold 30"], spans["untouched"])
+    figures["cpu_per_key"] = per_key_cpu(spans["hold 30"])
     figures["latency"] = [v for v in latencies(program.keys_in(spans["latency"]), program.chunks) if v is not None]
     figures["presses"] = spans["latency"]["keys"]
     moves = [b for b in answers(program.keys_in(spans["latency"]), bursts) if b.kind == "move"]
@@ -284,7 +295,7 @@ def play_game(binary, args, rng, references):
         if ("untouched", ref) in spans:
             ref_figures[name].update(untouched_figures(spans[("untouched", ref)], bursts_of(ref.chunks)))
         if ("hold 30", ref) in spans:
-            ref_figures[name]["cpu_per_key"] = per_key_cpu(spans[("hold 30", ref)], None)
+            ref_figures[name]["cpu_per_key"] = per_key_cpu(spans[("hold 30", ref)])
         if ("latency", ref) in spans:
             found = latencies(ref.keys_in(spans[("latency", ref)]), ref.chunks)
             ref_figures[name]["latency"] = [v for v in found if v is not None]
@@ -416,7 +427,7 @@ def play_peer(argv, args, rng, user, peer):
     spans = phases.spans
     figures.update(untouched_figures(spans["untouched"], bursts))
     figures["latency"] = [v for v in latencies(program.keys_in(spans["latency"]), program.chunks) if v is not None]
-    figures["cpu_per_key"] = per_key_cpu(spans["hold 30"], spans["untouched"])
+    figures["cpu_per_key"] = per_key_cpu(spans["hold 30"])
     figures["move_bytes"] = [len(b.data) for b in answers(program.keys_in(spans["latency"]), bursts)]
     return figures
 

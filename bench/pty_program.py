@@ -14,6 +14,7 @@ import time
 
 ROWS, COLS = 30, 110  # the window every program is played in
 BURST_GAP = 0.003  # output chunks closer than this form one burst (one update)
+QUIET_GAP = 0.004  # after an update, the time without output after which a program is asleep again
 PROBE_QUERY = b"\x1b[6n"  # the game's width probe asks where the cursor went
 ARROWS = {"right": (b"\x1b[C", b"\x1bOC"), "left": (b"\x1b[D", b"\x1bOD")}  # normal, application mode
 
@@ -67,15 +68,17 @@ class Program:
                 self.exit_status = status
         return self.exit_status is None
 
-    def pump(self, seconds, schedule=(), companions=()):
+    def pump(self, seconds, schedule=(), companions=(), on_quiet=None):
         """Reads output for `seconds`, pressing the keys of `schedule` (pairs of an offset in seconds and a
         key) at their times; false when the program closed its terminal. Companions, programs measured beside
         this one in the same moments, get their own key (`companion_key`) at the same times and have their
-        output read too."""
+        output read too. on_quiet() is called once after each update of this program's screen, when its
+        output has paused for QUIET_GAP: the program is asleep again."""
         start = time.monotonic()
         end = start + seconds
         pending = sorted(schedule, key=lambda item: item[0])
         by_fd = {program.fd: program for program in (self,) + tuple(companions)}
+        quiet_at = None  # when to call on_quiet, after the last chunk
         while True:
             now = time.monotonic()
             while pending and start + pending[0][0] <= now:
@@ -83,13 +86,21 @@ class Program:
                 for companion in companions:
                     companion.press(companion.companion_key)
                 now = time.monotonic()
+            if quiet_at is not None and now >= quiet_at:
+                on_quiet()
+                quiet_at = None
             if now >= end:
                 return True
             wake = min(end, start + pending[0][0]) if pending else end
+            if quiet_at is not None:
+                wake = min(wake, quiet_at)
             ready, _, _ = select.select(list(by_fd), [], [], max(wake - now, 0))
             for fd in ready:
-                if not by_fd[fd].read_chunk() and fd == self.fd:
-                    return False
+                if not by_fd[fd].read_chunk():
+                    if fd == self.fd:
+                        return False
+                elif fd == self.fd and on_quiet is not None:
+                    quiet_at = time.monotonic() + QUIET_GAP
 
     def pump_until(self, predicate, limit):
         """Reads output until predicate() holds (true) or `limit` seconds have passed (false)."""
