@@ -18,13 +18,13 @@ constexpr std::uint16_t kBlankAttr = 0x07;
 
 bool is_blank(std::uint8_t byte, CellPart part) { return byte == ' ' && part == CellPart::single; }
 
-}  // namespace
-
 std::string size_notice(int cols, int rows) {
   char notice[64];
   std::snprintf(notice, sizeof notice, kSizeNotice, cols, rows);
   return notice;
 }
+
+}  // namespace
 
 void ConsolePainter::set_visible(int cols, int rows) {
   cols = std::max(cols, 1);

@@ -31,9 +31,6 @@ struct ConsoleCall {
   std::string bytes;
 };
 
-// Shown over the last visible row while the console is smaller than the screen.
-std::string size_notice(int cols, int rows);
-
 class ConsolePainter {
  public:
   // The part of the console the user sees, from its top-left cell. Nothing
