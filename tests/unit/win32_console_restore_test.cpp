@@ -27,7 +27,7 @@ TEST(Win32ConsoleRestore, NothingIsDrawnAfterTheRestore) {
       if (!use.open()) continue;
       ++drawings;
       // A drawing long enough for a restore to come in the middle of it.
-      for (int step = 0; step < 2000; ++step)
+      for (int step = 0; step < 20000; ++step)
         if (restored) ++after_restore;
     }
   });

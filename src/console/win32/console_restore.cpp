@@ -3,9 +3,12 @@
 // Ctrl-Break, a closed console window, an abort and a crash.
 //
 // The console's control events arrive on a thread of their own while the game
-// may be drawing. Drawing and restoring take one lock, and nothing draws once
-// the console is restored, so that the restore is the last word on the
-// console: the event's thread takes the lock, restores, and ends the process.
+// may be drawing. A drawing says so before it looks whether the console is
+// still the game's, and a restore closes the console before it looks whether
+// a drawing is in progress and waits for it: so nothing draws after the
+// restore, which is the last word on the console. The game's thread never
+// waits for the event's: a thread left waiting on a lock while the process
+// ended made some of Wine's runs end in a crash.
 
 #include <atomic>
 #include <csignal>
@@ -36,39 +39,17 @@ struct SavedConsole {
   DWORD input_mode = 0;
 };
 
-// How long an event waits for a drawing in progress before it restores anyway.
+// How long a restore waits for a drawing in progress on another thread.
 constexpr DWORD kDrawingWaitMillis = 2000;
 
 SavedConsole saved;  // written once, before restoring can start
 std::atomic<bool> in_game_mode{false};
+// The thread changing the console's output, 0 for none.
+std::atomic<DWORD> drawing_thread{0};
 
-// The lock that drawing and restoring share; recursive, so that a crash inside
-// a drawing can still restore on the same thread.
-CRITICAL_SECTION& console_lock() {
-  static CRITICAL_SECTION* lock = [] {
-    static CRITICAL_SECTION section;
-    InitializeCriticalSection(&section);
-    return &section;
-  }();
-  return *lock;
-}
-
-// Ends the program from the event's thread: waits for a drawing in progress
-// to finish and restores; the game's thread, which may go on until the
-// process ends, draws nothing more. A drawing that does not finish (a console
-// whose output is held) is not waited for without end.
+// Ends the program from the event's thread, once the console is restored.
 [[noreturn]] void end_on_event(UINT exit_code) {
-  bool locked = false;
-  for (DWORD waited = 0; !(locked = TryEnterCriticalSection(&console_lock())) && waited < kDrawingWaitMillis; ++waited)
-    Sleep(1);
   restore_console();
-  // The game's thread finds the console closed and leaves it alone until the end.
-  if (locked) LeaveCriticalSection(&console_lock());
-  // Nothing is left to do, and the runtime's exit handlers must not run: they
-  // would tear down the game's objects while its thread is stopped anywhere,
-  // perhaps in the middle of changing them (under Wine that ended some runs
-  // in a crash or a hang).
-  TerminateProcess(GetCurrentProcess(), exit_code);
   ExitProcess(exit_code);
 }
 
@@ -116,14 +97,19 @@ DWORD restored_input_mode(DWORD saved_mode) {
   return saved_mode | ENABLE_EXTENDED_FLAGS;
 }
 
-ConsoleUse::ConsoleUse() { EnterCriticalSection(&console_lock()); }
+ConsoleUse::ConsoleUse() {
+  drawing_thread = GetCurrentThreadId();
+  open_ = in_game_mode;
+  if (!open_) drawing_thread = 0;
+}
 
-ConsoleUse::~ConsoleUse() { LeaveCriticalSection(&console_lock()); }
-
-bool ConsoleUse::open() const { return in_game_mode; }
+ConsoleUse::~ConsoleUse() {
+  if (open_) drawing_thread = 0;
+}
 
 void enter_game_mode(HANDLE out, HANDLE in) {
-  const ConsoleUse use;
+  // A restore on another thread waits until the game mode is complete.
+  drawing_thread = GetCurrentThreadId();
   saved = SavedConsole{};
   saved.out = out;
   saved.output_code_page = GetConsoleOutputCP();
@@ -144,11 +130,19 @@ void enter_game_mode(HANDLE out, HANDLE in) {
   if (saved.have_input_mode) SetConsoleMode(in, game_input_mode(saved.input_mode));
   // The console starts reading its input only once someone waits on it (so Wine's does).
   WaitForSingleObject(in, 0);
+  drawing_thread = 0;
 }
 
 void restore_console() {
-  const ConsoleUse use;
   if (!in_game_mode.exchange(false)) return;
+  // A drawing in progress on another thread goes to its end first; one that
+  // does not end (a console whose output is held) is not waited for forever.
+  const DWORD self = GetCurrentThreadId();
+  for (DWORD waited = 0; waited < kDrawingWaitMillis; ++waited) {
+    const DWORD drawing = drawing_thread;
+    if (drawing == 0 || drawing == self) break;
+    Sleep(1);
+  }
   const HANDLE out = saved.out;
   if (saved.have_attributes) SetConsoleTextAttribute(out, saved.attributes);
   if (saved.have_cursor) SetConsoleCursorInfo(out, &saved.cursor);

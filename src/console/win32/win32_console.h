@@ -35,15 +35,18 @@ DWORD restored_input_mode(DWORD saved_mode);
 void restore_console();
 
 // Held while the game changes the console's output (drawing, sizing,
-// titling): a restore waits for it, and once the console is restored, open()
-// is false and nothing more may be changed.
+// titling): a restore on another thread waits for it, and once the console is
+// restored, open() is false and nothing more may be changed. One at a time.
 class ConsoleUse {
  public:
   ConsoleUse();
   ~ConsoleUse();
   ConsoleUse(const ConsoleUse&) = delete;
   ConsoleUse& operator=(const ConsoleUse&) = delete;
-  bool open() const;
+  bool open() const { return open_; }
+
+ private:
+  bool open_;
 };
 
 // Writes the layer's screen copy to the console, as the painter plans it,
