@@ -1,8 +1,9 @@
-// The Windows console's paint plan (Windows builds only): what the console
+// The Windows console's paint plan: what the console
 // shows after the planned calls, checked on a simulated console that takes
 // them as the console does, and how many calls a move of the falling piece
 // costs.
-#ifdef _WIN32
+
+#include "console/win32/console_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "console/game_screen.h"
-#include "console/win32/console_paint.h"
 #include "core_well.h"
 #include "gbk/gbk.h"
 #include "gbk/gbk_bytes.h"
@@ -237,5 +237,3 @@ TEST_F(Win32PaintTest, SmallWindowShowsWhatFitsAndTheNotice) {
 }
 
 }  // namespace
-
-#endif  // _WIN32

@@ -1,5 +1,6 @@
-// The Windows console's key presses as _getch codes (Windows builds only).
-#ifdef _WIN32
+// The Windows console's key presses as _getch codes.
+
+#include "console/win32/key_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/win32/key_codes.h"
 #include "gbk/gbk.h"
 
 namespace {
@@ -47,5 +47,3 @@ TEST(Win32KeyCodes, KeyPressesGiveTheRuntimesCodes) {
 }
 
 }  // namespace
-
-#endif  // _WIN32

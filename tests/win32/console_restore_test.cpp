@@ -1,6 +1,5 @@
-// Putting the Windows console back (Windows builds only): the restore is the
+// Putting the Windows console back: the restore is the
 // last word on the console, and the input modes the game sets and puts back.
-#ifdef _WIN32
 
 #include <gtest/gtest.h>
 
@@ -61,5 +60,3 @@ TEST(Win32ConsoleRestore, QuickEditIsOffDuringTheGameAndPutBack) {
 }
 
 }  // namespace
-
-#endif  // _WIN32
