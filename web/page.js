@@ -89,7 +89,8 @@ const console_ = {
     term.write(decoder.decode(bytes, { stream: true }));
   },
   // Resolves to 1 when a key is waiting, at once if one is; to 0 when
-  // `millis` (negative: no limit) pass first. Nothing runs meanwhile.
+  // `millis` (negative: no limit) pass first. Without a limit nothing but a
+  // key wakes the page: no timer, no polling.
   waitInput(millis) {
     if (keys.length > 0) return Promise.resolve(1);
     return new Promise((resolve) => {
