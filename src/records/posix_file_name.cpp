@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gbk/ascii_codeset.h"
+#include "gbk/gbk_unicode.h"
 #include "records/files.h"
 
 namespace records {
@@ -21,7 +22,13 @@ std::string name_encoding() {
 }  // namespace
 
 std::string native_file_name(const std::string& gbk_name) {
-  iconv_t converter = iconv_open(name_encoding().c_str(), "GBK");
+  const std::string encoding = name_encoding();
+  if (encoding == "UTF-8") {
+    // The common case, from the compiled-in table: no converter to load.
+    std::string utf8;
+    return gbk::to_utf8(gbk_name, utf8) ? utf8 : gbk_name;
+  }
+  iconv_t converter = iconv_open(encoding.c_str(), "GBK");
   if (converter == reinterpret_cast<iconv_t>(-1)) return gbk_name;
   std::string input = gbk_name;
   std::string output(input.size() * 4 + 16, '\0');  // every GBK character fits in 4 bytes of any encoding

@@ -1,53 +1,14 @@
 #include "console/posix/gbk_text.h"
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdint>
 #include <cwchar>
-#include <iterator>
 
-#include "gbk/gbk_bytes.h"
-#include "gbk/unicode_to_gbk_table.h"
+#include "gbk/gbk_unicode.h"
 
 namespace con {
 
 namespace {
-
-constexpr int kLeads = 0xFE - 0x81 + 1;
-constexpr int kTrails = 0xFE - 0x40 + 1;
-
-// The character of every double-byte code, by lead and trail; 0 for none.
-// Made while compiling from the table, which is sorted by character, so that
-// only the pages of the codes in use are ever read.
-struct CharactersByCode {
-  char16_t characters[kLeads * kTrails] = {};
-};
-
-constexpr CharactersByCode characters_by_code() {
-  CharactersByCode table;
-  for (const std::uint32_t entry : gbk::kUnicodeToGbk) {
-    const unsigned lead = (entry >> 8) & 0xFF;
-    const unsigned trail = entry & 0xFF;
-    table.characters[(lead - 0x81) * kTrails + (trail - 0x40)] = static_cast<char16_t>(entry >> 16);
-  }
-  return table;
-}
-
-constexpr CharactersByCode kCharactersByCode = characters_by_code();
-
-void append_utf8(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 std::string normalized(const std::string& codeset) {
   std::string name;
@@ -66,18 +27,14 @@ GbkText::GbkText(const std::string& locale_codeset) {
 }
 
 wchar_t GbkText::to_wide(unsigned char lead, unsigned char trail) const {
-  if (!gbk::is_lead_byte(lead) || !gbk::is_trail_byte(trail)) return 0;
-  return static_cast<wchar_t>(kCharactersByCode.characters[(lead - 0x81) * kTrails + (trail - 0x40)]);
+  return static_cast<wchar_t>(gbk::character_of(lead, trail));
 }
 
 std::string GbkText::from_wide(wchar_t wide) const {
   if (wide >= 0 && wide < 0x80) return std::string(1, static_cast<char>(wide));
-  const auto code = static_cast<std::uint32_t>(wide);
-  if (code > 0xFFFF) return "?";
-  const auto* const end = std::end(gbk::kUnicodeToGbk);
-  const auto* const found = std::lower_bound(std::begin(gbk::kUnicodeToGbk), end, code << 16);
-  if (found == end || (*found >> 16) != code) return "?";
-  return {static_cast<char>((*found >> 8) & 0xFF), static_cast<char>(*found & 0xFF)};
+  const unsigned code = wide < 0 ? 0 : gbk::code_of(static_cast<char32_t>(wide));
+  if (code == 0) return "?";
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
 std::string GbkText::to_locale(const std::string& gbk) const {
@@ -106,7 +63,7 @@ std::string GbkText::to_locale(const std::string& gbk) const {
 bool GbkText::append_in_locale(wchar_t wide, std::string& out) const {
   if (encoding_ == Encoding::utf8) {
     if (wide < 0 || wide > 0xFFFF) return false;  // no GBK text holds more
-    append_utf8(static_cast<char32_t>(wide), out);
+    gbk::append_utf8(static_cast<char32_t>(wide), out);
     return true;
   }
   if (encoding_ == Encoding::gbk) {
