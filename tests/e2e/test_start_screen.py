@@ -92,7 +92,7 @@ def test_without_an_alternate_screen_the_shell_goes_on_below_the_last_screen(bin
             if where != expected:
                 faults.append("after %s the shell's next output lands at %s, expected %s, the line after the "
                               "last text" % (what, where, expected))
-            if screen.contains("窗口太小"):
+            if screen.contains("需要 110 x 30"):  # the notice, or what the shell left of it
                 faults.append("after %s the size notice is left behind" % what)
             faults += ["after %s: %s" % (what, fault) for fault in game.restore_faults(0, shell_screen=False)]
     check(not faults, "; ".join(faults))
