@@ -135,11 +135,12 @@ def test_play(exe):
         game.wait_until(start_screen_shown, "the start screen", START_SECONDS)
         game.type("1")
         enter(game)
-        screen = game.wait_until(game_screen_shown, "the game screen", WAIT_SECONDS)
+        game.wait_until(game_screen_shown, "the game screen", WAIT_SECONDS)
         check(not game.cursor()[2], "the cursor shows during play")
 
-        footer = rows_of(screen)[FOOTER_ROW].rstrip()
-        check(footer == without_c1(FOOTER), "footer row as tmux shows it: %r" % footer)
+        # Wine's console may still be sending the screen to the terminal.
+        game.wait_until(lambda s: rows_of(s)[FOOTER_ROW].rstrip() == without_c1(FOOTER),
+                        "the footer, as tmux shows it without the bytes 0x80-0x9F", WAIT_SECONDS)
         check(FOOTER.decode("gbk") in raw_text(game), "the footer with its ▽ is not in the pane's raw stream")
 
         def leftmost(screen):
@@ -170,14 +171,17 @@ def test_interrupt(exe):
 def test_small_window(exe):
     # Wine's console takes the size, but its window no more than the terminal holds.
     with WINE.game(exe, raw=True, width=80, height=24) as game:
-        screen = game.wait_until(lambda s: notice_shown(s, 110, 30), "the notice on the start screen", START_SECONDS)
-        check(start_screen_shown(screen), "the start screen's menu does not show above the notice")
+        # Wine's console may still be sending the screen to the terminal: each check waits.
+        game.wait_until(lambda s: notice_shown(s, 110, 30) and start_screen_shown(s),
+                        "the start screen's menu above the notice", START_SECONDS)
         game.type("1")
         enter(game)
-        screen = game.wait_until(lambda s: notice_shown(s, 60, 30), "the notice during play", WAIT_SECONDS)
-        rows = rows_of(screen)
-        for r in range(23):
-            check(rows[r][0:2] == WALL and rows[r][38:40] == WALL, "row %d lacks its walls: %r" % (r, rows[r]))
+
+        def walls_shown(screen):
+            return all(row[0:2] == WALL and row[38:40] == WALL for row in rows_of(screen)[:23])
+
+        screen = game.wait_until(lambda s: notice_shown(s, 60, 30) and walls_shown(s),
+                                 "the notice during play below the walls of rows 0-22", WAIT_SECONDS)
         check(not screen.blank_outside(60, 24), "text beyond the game's 60 columns: %r" % screen.blank_outside(60, 24))
         game.type("r")
         game.wait_until(lambda s: notice_shown(s, 110, 30), "the notice on the start screen after R", WAIT_SECONDS)
