@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <utility>
@@ -283,6 +284,12 @@ void set_title(const char* gbk_text) {
 }
 
 void print(const char* format, ...) {
+  // Most texts are literals without a conversion (a piece's cell is drawn so
+  // on every pass): they go to the screen copy as they stand.
+  if (std::strchr(format, '%') == nullptr) {
+    state().screen.write(format, std::char_traits<char>::length(format));
+    return;
+  }
   char small[256];
   va_list args;
   va_start(args, format);
