@@ -280,7 +280,7 @@ def play_game(binary, args, rng, references):
         fall = next((b for b in bursts if spawn and b.start > spawn.start and b.kind == "fall"), None)
         figures["first_piece"][name] = fall.start - spawn.start if fall else None
     fell, paused = marks["pause"]
-    after = next((b for b in bursts if b.start > marks["unpause"] and b.kind == "fall"), None)
+    after = next((b for b in bursts if b.start > marks["unpause"] and b.kind in ("fall", "spawn")), None)
     figures["after_pause"] = (after.start - marks["unpause"] if after else None, 0.5 - (paused - fell))
     figures["holds"] = []
     for rate in args.hold_rates:
