@@ -2,8 +2,8 @@
 # Builds the game in this checkout (build-release/) and starts it in the
 # directory this script was called from, where its record files then go.
 # Arguments go to the game (./run.sh --help); JOBS sets the build's jobs.
-# The tools it needs are cmake, make, a C++ compiler and the ncursesw
-# headers; when one is missing it is installed with apt-get, but only as root
+# The tools it needs are cmake, make, a C++ compiler and the terminfo
+# header (ncurses' term.h); when one is missing it is installed with apt-get, but only as root
 # on a system with dpkg.
 set -eu
 source_dir=$(cd "$(dirname "$0")" && pwd)
@@ -18,10 +18,10 @@ compiler() {
   return 1
 }
 
-# The wide-character ncurses header, as the build includes it.
-have_ncursesw_headers() {
+# The terminfo header, as the terminal backend includes it.
+have_terminfo_header() {
   cxx=$(compiler) || return 1
-  printf '#define _XOPEN_SOURCE_EXTENDED 1\n#include <curses.h>\nint main() { cchar_t cell; return setcchar(&cell, L"x", 0, 0, 0); }\n' |
+  printf '#include <curses.h>\n#include <term.h>\nint main() { return setupterm(nullptr, 1, nullptr); }\n' |
     "$cxx" -x c++ -fsyntax-only - >/dev/null 2>&1
 }
 
@@ -29,7 +29,7 @@ missing=""
 have cmake || missing="$missing cmake,"
 have make || missing="$missing make,"
 compiler >/dev/null || missing="$missing a C++ compiler,"
-compiler >/dev/null && ! have_ncursesw_headers && missing="$missing the ncursesw headers,"
+compiler >/dev/null && ! have_terminfo_header && missing="$missing the terminfo header (term.h),"
 missing=${missing%,}
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ] && have dpkg && have apt-get; then
