@@ -10,7 +10,7 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386;
   dpkg --add-architecture i386
 fi
 # luit comes with x11-utils: the standalone luit package would remove x11-utils and chromium.
-sh tools/ensure-packages.sh cmake g++ clang make pkg-config libncurses-dev libgtest-dev libbenchmark-dev \
+sh tools/ensure-packages.sh cmake g++ clang make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev \
   tmux python3 locales x11-utils xfonts-encodings strace mingw-w64 wine wine64 wine32:i386
 # The install and package tests: dpkg-shlibdeps, groff, desktop-file-validate.
 sh tools/ensure-packages.sh dpkg-dev groff-base desktop-file-utils

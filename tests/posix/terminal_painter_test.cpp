@@ -3,132 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cwchar>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "console/posix/gbk_text.h"
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
+#include "emulated_terminal.h"
 #include "gbk/gbk.h"
 
 namespace {
-
-// A small terminal that understands what the painter writes for
-// xterm-256color: cursor motions, erase, SGR colours and UTF-8 text, with
-// ambiguous-width glyphs as wide as the painter was told. After its last
-// column it wraps late (the next glyph goes to the next row, as xterm) or at
-// once (the cursor stands on the next row, as a VT52 or an old console).
-class TinyTerminal {
- public:
-  struct Cell {
-    wchar_t glyph = L' ';
-    int fg = 39;  // SGR code of the foreground, 39 the default
-    int bg = 49;
-  };
-
-  TinyTerminal(int rows, int cols, bool wraps_late = true)
-      : rows_(rows), cols_(cols), wraps_late_(wraps_late), cells_(rows * cols) {}
-
-  void feed(const std::string& bytes) {
-    std::mbstate_t state{};
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end + 1;
-      } else if (bytes[i] == '\x1b' && i + 3 < bytes.size() && bytes[i + 1] == 'Y') {
-        // VT52's cursor address: row and column as characters from the blank on.
-        row_ = bytes[i + 2] - ' ';
-        col_ = bytes[i + 3] - ' ';
-        wrap_pending_ = false;
-        i += 4;
-      } else if (bytes[i] == '\r') {
-        col_ = 0;
-        wrap_pending_ = false;
-        ++i;
-      } else {
-        wchar_t glyph;
-        const std::size_t size = std::mbrtowc(&glyph, bytes.data() + i, bytes.size() - i, &state);
-        ASSERT_TRUE(size != static_cast<std::size_t>(-1) && size != static_cast<std::size_t>(-2) && size != 0);
-        put(glyph);
-        i += size;
-      }
-    }
-  }
-
-  const Cell& at(int row, int col) const { return cells_[row * cols_ + col]; }
-
- private:
-  void control(const std::string& params, char final) {
-    if (!params.empty() && params[0] == '?') return;  // modes: cursor visibility
-    wrap_pending_ = false;
-    std::vector<int> numbers{0};
-    for (char c : params) {
-      if (c == ';')
-        numbers.push_back(0);
-      else
-        numbers.back() = numbers.back() * 10 + (c - '0');
-    }
-    switch (final) {
-      case 'H':
-        row_ = std::max(numbers[0], 1) - 1;
-        col_ = numbers.size() > 1 ? std::max(numbers[1], 1) - 1 : 0;
-        break;
-      case 'G':
-        col_ = std::max(numbers[0], 1) - 1;
-        break;
-      case 'C':
-        col_ += std::max(numbers[0], 1);
-        break;
-      case 'J':
-        for (Cell& cell : cells_) cell = Cell{L' ', fg_, bg_};
-        break;
-      case 'm':
-        for (int n : numbers) {
-          if (n == 0) fg_ = 39, bg_ = 49;
-          if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) fg_ = n;
-          if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) bg_ = n;
-        }
-        break;
-      default:
-        FAIL() << "unexpected control " << params << final;
-    }
-  }
-
-  void put(wchar_t glyph) {
-    const int width = glyph < 0x80 ? 1 : con::terminal_columns(glyph);
-    if (wrap_pending_) next_row();
-    ASSERT_LT(row_, rows_) << "written below the bottom row";
-    ASSERT_LE(col_ + width, cols_) << "written past the right edge";
-    cells_[row_ * cols_ + col_] = Cell{glyph, fg_, bg_};
-    if (width == 2) cells_[row_ * cols_ + col_ + 1] = Cell{0, fg_, bg_};
-    col_ += width;
-    if (col_ < cols_) return;
-    if (wraps_late_) {
-      col_ = cols_ - 1;
-      wrap_pending_ = true;
-    } else {
-      next_row();
-    }
-  }
-
-  void next_row() {
-    wrap_pending_ = false;
-    col_ = 0;
-    ASSERT_LT(row_ + 1, rows_) << "the terminal scrolled";
-    ++row_;
-  }
-
-  int rows_, cols_;
-  bool wraps_late_;
-  bool wrap_pending_ = false;
-  std::vector<Cell> cells_;
-  int row_ = 0, col_ = 0, fg_ = 39, bg_ = 49;
-};
 
 class TerminalPainterTest : public ::testing::Test {
  protected:
@@ -148,11 +33,11 @@ class TerminalPainterTest : public ::testing::Test {
 
   // The terminal must show every cell of the screen copy: each GBK character
   // as its glyph (and a blank after a one-column glyph), each in its colour.
-  void expect_shows(const TinyTerminal& terminal, const con::ScreenModel& screen, const char* when) {
+  void expect_shows(const EmulatedTerminal& terminal, const con::ScreenModel& screen, const char* when) {
     for (int row = 0; row < screen.rows(); ++row) {
       for (int col = 0; col < screen.cols(); ++col) {
         const con::Cell& cell = screen.at(row, col);
-        const TinyTerminal::Cell& shown = terminal.at(row, col);
+        const EmulatedTerminal::Cell shown = terminal.at(row, col);
         wchar_t glyph = static_cast<wchar_t>(cell.code);
         if (cell.part == con::CellPart::lead) glyph = gbk_.to_wide(cell.code >> 8, cell.code & 0xFF);
         if (cell.part == con::CellPart::trail)
@@ -161,9 +46,9 @@ class TerminalPainterTest : public ::testing::Test {
         const int fg = cell.attr & 0x0F;
         const int ansi = ((fg & 1) << 2) | (fg & 2) | ((fg & 4) >> 2);
         if (glyph != L' ') {
-          ASSERT_EQ(shown.fg, (fg & 8 ? 90 : 30) + ansi) << when << " at " << row << "," << col;
+          ASSERT_EQ(shown.fg, (fg & 8) + ansi) << when << " at " << row << "," << col;
         }
-        ASSERT_EQ(shown.bg, 40) << when << " at " << row << "," << col;
+        ASSERT_EQ(shown.bg, 0) << when << " at " << row << "," << col;
       }
     }
   }
@@ -184,7 +69,7 @@ TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChang
     con::set_ambiguous_width(ambiguous);
     con::TerminalPainter painter(gbk_, xterm);
     painter.set_size(30, 60);
-    TinyTerminal terminal(30, 60);
+    EmulatedTerminal terminal(30, 60, EmulatedTerminal::Wrap::late, ambiguous);
     con::ScreenModel screen(60, 30);
     std::string out;
     painter.paint(screen, out);
@@ -218,7 +103,7 @@ TEST_F(TerminalPainterTest, AfterTheLastColumnTheCursorIsPlacedAfresh) {
     t.wraps_late = wraps_late;
     con::TerminalPainter painter(gbk_, t);
     painter.set_size(5, 10);
-    TinyTerminal terminal(5, 10, wraps_late);
+    EmulatedTerminal terminal(5, 10, wraps_late ? EmulatedTerminal::Wrap::late : EmulatedTerminal::Wrap::at_once);
     con::ScreenModel screen(10, 5);
     screen.set_cursor_visible(false);  // no cursor placed at the end of a paint
     std::string out;
@@ -266,7 +151,7 @@ TEST_F(TerminalPainterTest, AMovedPieceCostsAFewDozenBytes) {
 TEST_F(TerminalPainterTest, ASmallTerminalShowsWhatFitsAndTheSizeNeeded) {
   con::TerminalPainter painter(gbk_, traits());
   painter.set_size(15, 40);
-  TinyTerminal terminal(15, 40);
+  EmulatedTerminal terminal(15, 40);
   con::ScreenModel screen(110, 30);
   screen.write("12345");
   std::string out;
