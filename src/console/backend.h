@@ -43,9 +43,11 @@ class Backend {
   // nothing). The one blocking primitive: it must not wake on its own before
   // the deadline, so that a wait costs no wake-ups.
   virtual bool wait_input(Nanos deadline) = 0;
-  // The codes of the keys that have arrived, in order, without waiting;
-  // extended keys as two codes, the prefix marked with extended_prefix().
-  virtual std::vector<int> take_keys() = 0;
+  // Appends to `codes` the codes of the keys that have arrived, in order,
+  // without waiting; extended keys as two codes, the prefix marked with
+  // extended_prefix(). The caller keeps `codes` from call to call, so that a
+  // key costs no allocation.
+  virtual void take_keys(std::vector<int>& codes) = 0;
 
   // True when typed lines come from the keyboard with echo; false when standard
   // input is a file or a pipe, read with read_piped_line.

@@ -41,8 +41,9 @@ struct TypedChar {
 struct LayerState {
   ScreenModel screen;
   Backend* backend = nullptr;
-  Pacer pacer;           // the schedule of the keyboard checks
-  std::deque<int> keys;  // key codes that have arrived and wait for _getch
+  Pacer pacer;               // the schedule of the keyboard checks
+  std::deque<int> keys;      // key codes that have arrived and wait for _getch
+  std::vector<int> arrived;  // what the backend hands over; kept for its storage
   // The second code of an extended key whose prefix _getch has returned: it
   // waits for the next _getch or _kbhit, as in the runtime's own one-code
   // buffer, and a typed line never sees it.
@@ -71,7 +72,9 @@ bool key_waiting() { return state().held_code >= 0 || !state().keys.empty(); }
 // when there were any.
 bool take_arrived_keys() {
   LayerState& layer = state();
-  const std::vector<int> arrived = layer.backend->take_keys();
+  std::vector<int>& arrived = layer.arrived;
+  arrived.clear();
+  layer.backend->take_keys(arrived);
   layer.keys.insert(layer.keys.end(), arrived.begin(), arrived.end());
   return !arrived.empty();
 }
@@ -284,15 +287,22 @@ void set_title(const char* gbk_text) {
 }
 
 void print(const char* format, ...) {
-  // Most texts are literals without a conversion (a piece's cell is drawn so
-  // on every pass): they go to the screen copy as they stand.
+  // Most texts are a literal without a conversion, or one text through "%s"
+  // (a piece's cell is drawn so on every pass): they go to the screen copy as
+  // they stand, without the formatter.
   if (std::strchr(format, '%') == nullptr) {
     state().screen.write(format, std::char_traits<char>::length(format));
     return;
   }
-  char small[256];
   va_list args;
   va_start(args, format);
+  if (std::strcmp(format, "%s") == 0) {
+    const char* const text = va_arg(args, const char*);
+    state().screen.write(text, std::char_traits<char>::length(text));
+    va_end(args);
+    return;
+  }
+  char small[256];
   va_list again;
   va_copy(again, args);
   const int length = std::vsnprintf(small, sizeof small, format, args);

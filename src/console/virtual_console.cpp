@@ -47,8 +47,7 @@ bool VirtualConsole::wait_input(Nanos deadline) {
   return false;
 }
 
-std::vector<int> VirtualConsole::take_keys() {
-  std::vector<int> codes;
+void VirtualConsole::take_keys(std::vector<int>& codes) {
   while (!script_.empty() && script_.front().at <= now_) {
     const std::size_t count = script_.front().count;
     script_.pop_front();
@@ -59,7 +58,6 @@ std::vector<int> VirtualConsole::take_keys() {
       codes_.pop_front();
     }
   }
-  return codes;
 }
 
 bool VirtualConsole::read_piped_line(std::string& line) {

@@ -58,7 +58,7 @@ class VirtualConsole : public Backend {
   void present(ScreenModel& screen) override;
   Nanos now() override { return now_; }
   bool wait_input(Nanos deadline) override;
-  std::vector<int> take_keys() override;
+  void take_keys(std::vector<int>& codes) override;
   bool typed_lines_from_keyboard() const override { return !piped_; }
   bool read_piped_line(std::string& line) override;
   void request_size(int cols, int lines) override { size_requests_.emplace_back(cols, lines); }

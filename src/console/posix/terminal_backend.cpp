@@ -25,7 +25,7 @@ class TerminalBackend final : public Backend {
 
   void present(ScreenModel& screen) override { terminal_->present(screen); }
   bool wait_input(Nanos deadline) override;
-  std::vector<int> take_keys() override;
+  void take_keys(std::vector<int>& codes) override;
   bool typed_lines_from_keyboard() const override { return terminal_->stdin_is_terminal(); }
   bool read_piped_line(std::string& line) override;
   void request_size(int cols, int lines) override;
@@ -52,11 +52,7 @@ bool TerminalBackend::wait_input(Nanos deadline) {
   return !terminal_->wait_for_input(timeout_ms);  // a key, or a signal (a resize, a resume) that the next present shows
 }
 
-std::vector<int> TerminalBackend::take_keys() {
-  std::vector<int> codes;
-  terminal_->read_keys(codes);
-  return codes;
-}
+void TerminalBackend::take_keys(std::vector<int>& codes) { terminal_->read_keys(codes); }
 
 std::string TerminalBackend::piped_text_to_gbk(const std::string& text) {
   std::string gbk;

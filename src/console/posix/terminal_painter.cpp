@@ -1,6 +1,7 @@
 #include "console/posix/terminal_painter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cwchar>
@@ -31,12 +32,22 @@ int ansi_colour(int console_colour) {
   return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour & 4) >> 2);
 }
 
-// ESC [ first ; second final, or ESC [ first final when second < 0.
+void append_number(int value, std::string& out) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// ESC [ first ; second final, or ESC [ first final when second < 0. Written
+// without the formatter: a motion or two come with every key.
 std::string ansi_sequence(int first, int second, char final) {
-  char bytes[32];
-  const int size = second < 0 ? std::snprintf(bytes, sizeof bytes, "\x1b[%d%c", first, final)
-                              : std::snprintf(bytes, sizeof bytes, "\x1b[%d;%d%c", first, second, final);
-  return std::string(bytes, static_cast<std::size_t>(size));
+  std::string sequence = "\x1b[";
+  append_number(first, sequence);
+  if (second >= 0) {
+    sequence += ';';
+    append_number(second, sequence);
+  }
+  sequence += final;
+  return sequence;
 }
 
 }  // namespace

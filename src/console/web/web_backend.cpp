@@ -55,10 +55,8 @@ class WebConsole final : public Backend {
     return web::wait_for_key(millis_until(deadline, now()));
   }
 
-  std::vector<int> take_keys() override {
-    std::vector<int> codes;
+  void take_keys(std::vector<int>& codes) override {
     for (int code; (code = web::take_key()) >= 0;) codes.push_back(code);
-    return codes;
   }
 
   bool typed_lines_from_keyboard() const override { return true; }

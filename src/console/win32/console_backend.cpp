@@ -65,11 +65,7 @@ class Win32Console : public Backend {
     return result != WAIT_TIMEOUT;
   }
 
-  std::vector<int> take_keys() override {
-    std::vector<int> codes;
-    keyboard_.take_events(codes);
-    return codes;
-  }
+  void take_keys(std::vector<int>& codes) override { keyboard_.take_events(codes); }
 
   bool typed_lines_from_keyboard() const override { return !owns_keys_handle_; }
 
