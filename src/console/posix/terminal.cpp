@@ -31,10 +31,11 @@ constexpr int kEscDelayMs = 25;
 // How long the start waits for the terminal to answer the width probe.
 constexpr int kProbeTimeoutMs = 400;
 
-// A terminal with an ASCII-only locale still gets UTF-8, what such terminals
-// speak today.
+// The encoding is all the game takes from the locale: the character type
+// alone is loaded, not the other categories' files. A terminal with an
+// ASCII-only locale still gets UTF-8, what such terminals speak today.
 std::string set_up_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (gbk::is_ascii_codeset(nl_langinfo(CODESET)))
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
   return nl_langinfo(CODESET);
