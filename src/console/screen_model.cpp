@@ -13,7 +13,7 @@ constexpr int kTabWidth = 8;
 }  // namespace
 
 ScreenModel::ScreenModel(int cols, int rows)
-    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, 1) {}
+    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, Span{0, cols_ - 1}) {}
 
 void ScreenModel::resize(int cols, int rows) {
   cols = std::max(cols, 1);
@@ -34,7 +34,7 @@ void ScreenModel::resize(int cols, int rows) {
   row_ = std::min(row_, rows_ - 1);
   col_ = std::min(col_, cols_ - 1);
   pending_lead_ = -1;
-  dirty_.assign(rows_, 1);
+  dirty_.resize(rows_);
   mark_all_dirty();
 }
 
@@ -110,7 +110,7 @@ void ScreenModel::put_single(unsigned char byte) {
   const std::uint16_t attr = attr_;
   if (cell->code != byte || cell->part != CellPart::single || cell->attr != attr) {
     *cell = Cell{byte, CellPart::single, attr};
-    touch(row);
+    touch(row, col_, col_);
   }
   advance(1);
 }
@@ -127,7 +127,7 @@ void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
       cells[1].part != CellPart::trail || cells[1].attr != attr) {
     cells[0] = Cell{code, CellPart::lead, attr};
     cells[1] = Cell{code, CellPart::trail, attr};
-    touch(row);
+    touch(row, col_, col_ + 1);
   }
   advance(2);
 }
@@ -145,7 +145,7 @@ void ScreenModel::set_cell(int row, int col, const Cell& cell) {
   Cell& target = cells_[index(row, col)];
   if (target == cell) return;
   target = cell;
-  touch(row);
+  touch(row, col, col);
 }
 
 void ScreenModel::advance(int columns) {
@@ -171,20 +171,22 @@ void ScreenModel::scroll_up() {
   mark_all_dirty();
 }
 
-void ScreenModel::touch(int row) {
-  dirty_[row] = 1;
+void ScreenModel::touch(int row, int first_col, int last_col) {
+  Span& span = dirty_[row];
+  span.first = std::min(span.first, first_col);
+  span.last = std::max(span.last, last_col);
   any_dirty_ = true;
   ++version_;
 }
 
 void ScreenModel::mark_all_dirty() {
-  std::fill(dirty_.begin(), dirty_.end(), 1);
+  std::fill(dirty_.begin(), dirty_.end(), Span{0, cols_ - 1});
   any_dirty_ = true;
   ++version_;
 }
 
 void ScreenModel::clear_dirty() {
-  std::fill(dirty_.begin(), dirty_.end(), 0);
+  std::fill(dirty_.begin(), dirty_.end(), Span{cols_, -1});
   any_dirty_ = false;
 }
 

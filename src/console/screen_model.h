@@ -58,7 +58,14 @@ class ScreenModel {
   std::string row_text(int row) const;
 
   // Rows changed since the last clear_dirty(); a backend redraws only these.
-  bool row_dirty(int row) const { return dirty_[row] != 0; }
+  bool row_dirty(int row) const { return dirty_[row].first <= dirty_[row].last; }
+  // The first and last column of a row that changed since clear_dirty();
+  // first > last when nothing did.
+  struct Span {
+    int first;
+    int last;
+  };
+  Span dirty_span(int row) const { return dirty_[row]; }
   bool any_dirty() const { return any_dirty_; }
   void mark_all_dirty();
   void clear_dirty();
@@ -74,7 +81,7 @@ class ScreenModel {
   void advance(int columns);
   void line_feed();
   void scroll_up();
-  void touch(int row);
+  void touch(int row, int first_col, int last_col);
 
   int cols_;
   int rows_;
@@ -84,7 +91,7 @@ class ScreenModel {
   std::uint16_t attr_ = 7;
   int pending_lead_ = -1;  // a lead byte waiting for its trail byte
   std::vector<Cell> cells_;
-  std::vector<std::uint8_t> dirty_;  // 1 for a row changed since clear_dirty()
+  std::vector<Span> dirty_;  // what of each row changed since clear_dirty()
   bool any_dirty_ = true;
   std::uint64_t version_ = 0;
 };

@@ -144,4 +144,36 @@ TEST(ScreenModel, OnlyChangedRowsAreDirty) {
   EXPECT_FALSE(screen.any_dirty());
 }
 
+TEST(ScreenModel, ADirtyRowSaysWhichColumnsChanged) {
+  // Each case: what stood on row 1 before, then a write at a column; the
+  // columns that changed, both halves of a double-byte character included.
+  const struct {
+    const char* before;
+    int col;
+    const char* text;
+    int first, last;
+  } cases[] = {
+      {"", 3, "ab", 3, 4},
+      {"", 3, GBK("■"), 3, 4},
+      {"  ab", 2, "xb", 2, 2},            // an unchanged cell is no change
+      {GBK("  ■"), 3, "x", 2, 3},         // the trail overwritten blanks the lead
+      {GBK("  ■"), 1, GBK("云"), 1, 3},   // the lead overwritten blanks the trail
+      {"         z", 9, GBK("■"), 9, 9},  // no room at the row's end: a blank there, the glyph on the next row
+  };
+  for (const auto& c : cases) {
+    con::ScreenModel screen(10, 4);
+    screen.move(1, 0);
+    screen.write(c.before);
+    screen.clear_dirty();
+    screen.move(1, c.col);
+    screen.write(c.text);
+    const con::ScreenModel::Span span = screen.dirty_span(1);
+    EXPECT_EQ(span.first, c.first) << c.text << " at " << c.col;
+    EXPECT_EQ(span.last, c.last) << c.text << " at " << c.col;
+  }
+  con::ScreenModel screen(10, 4);
+  screen.clear_dirty();
+  EXPECT_GT(screen.dirty_span(1).first, screen.dirty_span(1).last) << "nothing changed";
+}
+
 }  // namespace
