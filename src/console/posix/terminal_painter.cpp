@@ -197,11 +197,11 @@ void TerminalPainter::put(const Cell& cell, std::string& out) {
   if (cursor_col_ >= cols_) cursor_row_ = cursor_col_ = -1;  // the terminal may wrap there, or not yet
 }
 
-void TerminalPainter::paint_row(int row, int from, const std::vector<Cell>& line, std::string& out) {
+void TerminalPainter::paint_row(int row, int from, int to, const std::vector<Cell>& line, std::string& out) {
   Cell* shown = &shown_[static_cast<std::size_t>(row) * cols_];
   // The terminal may scroll after its bottom-right cell is written.
   const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
-  for (int col = from; col <= last_col;) {
+  for (int col = from; col <= last_col && col <= to;) {
     if (line[col] == shown[col]) {
       ++col;
       continue;
@@ -254,24 +254,27 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
   const Cell blank{L' ', 1, kBlankAttr};
   for (int row = 0; row < rows_; ++row) {
     int from = 0;
+    int to = cols_ - 1;
     if (small && row == rows_ - 1) {
       build_notice(screen, line_);
     } else if (full) {
       line_.assign(static_cast<std::size_t>(cols_), blank);
       build_cells(screen, row, 0, cols_ - 1, line_);
     } else if (row < screen.rows() && screen.row_dirty(row)) {
-      // Only what changed is built again: the rest of the row shows what the
-      // screen copy holds already, and compares equal.
+      // Only what changed is built again and compared: the rest of the row
+      // shows what the screen copy holds already.
       const ScreenModel::Span span = screen.dirty_span(row);
       if (span.first >= cols_) continue;  // changed off the terminal's right edge only
       const Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
       line_.assign(shown, shown + cols_);
-      from = span.first;
-      build_cells(screen, row, from, span.last, line_);
+      build_cells(screen, row, span.first, span.last, line_);
+      // A double-byte character across either end of the span is built whole.
+      from = std::max(span.first - 1, 0);
+      to = span.last + 1;
     } else {
       continue;
     }
-    paint_row(row, from > 0 ? from - 1 : 0, line_, out);
+    paint_row(row, from, to, line_, out);
   }
   screen.clear_dirty();
   place_cursor(screen, small, out);

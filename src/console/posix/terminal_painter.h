@@ -64,8 +64,9 @@ class TerminalPainter {
   // either end whole) from the screen copy's row; the rest of `line` stays.
   void build_cells(const ScreenModel& screen, int row, int from, int to, std::vector<Cell>& line);
   void build_notice(const ScreenModel& screen, std::vector<Cell>& line);
-  // Writes what differs between `line` and what the row shows, looking from `from` on.
-  void paint_row(int row, int from, const std::vector<Cell>& line, std::string& out);
+  // Writes what differs between `line` and what the row shows, looking for
+  // differences from column `from` to column `to`.
+  void paint_row(int row, int from, int to, const std::vector<Cell>& line, std::string& out);
   void move_to(int row, int col, std::string& out);
   std::string address(int row, int col) const;
   std::string column_motion(int col) const;
