@@ -80,6 +80,14 @@ END_ART = ["■■■■  ■      ■   ■■    ", "■        ■■    ■ 
 END_SCREEN = ([(11 + i, 14, 12, art) for i, art in enumerate(END_ART)] + [(15, 14, 12, END_ART[0])] +
               [(19, 20, 12, "---游戏结束!---"), (20, 20, 12, "---按任意键退出!---")])
 
+def leave_with_escape(game, what, shell_screen=True):
+    """During play: ESC, the end screen and a key end the game; the terminal is put back."""
+    game.keys("Escape")
+    game.wait_for("---游戏结束!---", 19, 20)
+    game.keys("x")
+    game.check_restored(0, what, shell_screen=shell_screen)
+
+
 # ---- game-over screen (60 x 30)
 
 FACES = (10, 12, 12, "┏(＾0＾)┛ ┏(＾0＾)┛ ┏(＾0＾)┛")

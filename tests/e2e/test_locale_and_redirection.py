@@ -3,7 +3,8 @@
 import shutil
 import subprocess
 
-from screens import (check_game_screen, check_start_screen, piece_at, spawned_piece, wait_spawn, well_cells)
+from screens import (check_game_screen, check_start_screen, leave_with_escape, piece_at, spawned_piece, wait_spawn,
+                     well_cells)
 from tmux_harness import EXIT_MARKER, SHELL_LINE, Game, Skip, check, run_tests
 
 GAME_NAME = "云阶叠星谣"
@@ -42,10 +43,7 @@ def test_c_locale_still_shows_the_chinese_text(binary):
         check_start_screen(game, "the start screen in the C locale")
         game.line("1")
         check_game_screen(game, "the game screen in the C locale")
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "ESC and a key in the C locale")
+        leave_with_escape(game, "ESC and a key in the C locale")
 
 
 def test_piped_4_ends_at_once(binary):
@@ -61,10 +59,7 @@ def test_piped_1_starts_a_game_played_from_the_keyboard(binary):
         game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 7) is not None), "the piece moved left by the "
                         "arrow key typed at the terminal")
         check(spawned_piece(game.screen()) is None, "the piece still stands at the spawn column")
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "ESC and a key with piped input")
+        leave_with_escape(game, "ESC and a key with piped input")
 
 
 def test_stdout_not_a_terminal_ends_with_1_and_one_line(binary):

@@ -4,8 +4,8 @@ import os
 import stat
 
 from screens import (EQUAL, FACES, GAME_OVER, LEAVE, NAME_PROMPT, QUESTION, SAVE_FAILED, WRONG_ANSWER,
-                     check_game_screen, check_screen, check_start_screen, new_record, piece_at, wait_spawn,
-                     well_cells)
+                     check_game_screen, check_screen, check_start_screen, leave_with_escape, new_record, piece_at,
+                     wait_spawn, well_cells)
 from tmux_harness import Failure, check, run_tests, Game
 
 SCORE_FILE = "云阶叠星谣记录.txt"  # the best score, 4 bytes little-endian
@@ -58,14 +58,6 @@ def answer_n_and_leave(game, what):
     """The answer n, the exit message and a key end the game; the terminal is put back."""
     game.line("n")
     game.wait_for(LEAVE[3], LEAVE[0], LEAVE[1])
-    game.keys("x")
-    game.check_restored(0, what)
-
-
-def leave_with_escape(game, what):
-    """During play: ESC, the end screen and a key end the game; the terminal is put back."""
-    game.keys("Escape")
-    game.wait_for("---游戏结束!---", 19, 20)
     game.keys("x")
     game.check_restored(0, what)
 

@@ -1,8 +1,8 @@
 """Resizes of the tmux window on the menu, on a help page and during play, small terminals and 1 x 1."""
 
 from screens import (GAME_FREE, KEY_HELP, START_FREE, START_SCREEN, check_game_screen, check_screen,
-                     check_small_screen, check_start_screen, game_screen, piece_at, start_screen, wait_spawn,
-                     well_cells)
+                     check_small_screen, check_start_screen, game_screen, leave_with_escape, piece_at, start_screen,
+                     wait_spawn, well_cells)
 from tmux_harness import Game, check, run_tests
 
 # tmux 3.3a lets a line written across the whole width of its alternate screen after a resize leak into the
@@ -82,10 +82,7 @@ def test_resize_during_play(binary):
         check_game_screen(game, "the game screen in 120 x 35")
         # The game goes on: the piece keeps falling.
         game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 8) or 0) > row, "the piece to fall on")
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "ESC and a key after the resizes", shell_screen=SHELL_SCREEN_AFTER_RESIZES)
+        leave_with_escape(game, "ESC and a key after the resizes", shell_screen=SHELL_SCREEN_AFTER_RESIZES)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 
 import os
 
-from screens import check_game_screen, check_start_screen
+from screens import check_game_screen, check_start_screen, leave_with_escape
 from tmux_harness import Game, check, run_tests
 
 SOURCE_DIR = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -17,10 +17,7 @@ def test_run_script_plays_in_the_callers_directory(binary):
         check_start_screen(game, "the start screen of ./run.sh", timeout=240)
         game.line("1")
         check_game_screen(game, "the game screen of ./run.sh")
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "ESC and a key in the game of ./run.sh")
+        leave_with_escape(game, "ESC and a key in the game of ./run.sh")
         made = [name for name in RECORD_FILES if os.path.isfile(os.path.join(game.work, name))]
         check(made == RECORD_FILES, "the caller's directory holds the record files %s, expected %s" % (made,
                                                                                                   RECORD_FILES))

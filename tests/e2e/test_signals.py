@@ -8,7 +8,7 @@ import os
 import signal
 import time
 
-from screens import check_game_screen, check_start_screen, piece_at, wait_spawn, well_cells
+from screens import check_game_screen, check_start_screen, leave_with_escape, piece_at, wait_spawn, well_cells
 from tmux_harness import Failure, Game, check, run_tests
 
 # Signals whose default action ends the program, beside Ctrl-C: the game restores, then exits with 128 + signal.
@@ -65,10 +65,7 @@ def test_a_signal_ignored_at_the_start_stays_ignored(binary):
         game.signal(signal.SIGUSR1)
         game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 8) or 0) > row,
                         "the piece to fall on after the ignored signals")
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
-        game.check_restored(0, "ESC and a key after the ignored signals")
+        leave_with_escape(game, "ESC and a key after the ignored signals")
 
 
 def test_ctrl_c_on_the_menu_restores_the_terminal(binary):
@@ -115,11 +112,8 @@ def test_suspend_and_continue_during_play_redraw_and_go_on(binary):
         # The game goes on: the piece keeps falling.
         game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 8) or 0) > row,
                         "the piece to fall on after SIGCONT (it was stopped for %.1f s)" % stopped_for)
-        game.keys("Escape")
-        game.wait_for("---游戏结束!---", 19, 20)
-        game.keys("x")
         # The shell's screen as the scribbles left it, nothing of the game's.
-        game.check_restored(0, "ESC and a key after the suspend", shell_screen=False)
+        leave_with_escape(game, "ESC and a key after the suspend", shell_screen=False)
         screen = game.screen()
         check(screen.contains("scribbled over by someone else 29") and all(line.isascii() for line in screen.lines()),
               "after the run the shell's screen is not as the scribbles left it")
