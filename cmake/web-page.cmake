@@ -9,15 +9,16 @@ set(web_npm ${CMAKE_BINARY_DIR}/npm)
 
 # Blocking reads and sleeps become awaits of the page's promises (ASYNCIFY);
 # the working directory is a file system kept in IndexedDB (IDBFS), mounted
-# before main by records_storage.js.
+# before main by records_storage.js, under the lock of records_lock.js.
 set_target_properties(yunjie PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page} SUFFIX .js
-                                        LINK_DEPENDS ${web_source}/records_storage.js)
+                                        LINK_DEPENDS "${web_source}/records_storage.js;${web_source}/records_lock.js")
 target_link_options(yunjie PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
   -lidbfs.js
-  --pre-js ${web_source}/records_storage.js)
+  "SHELL:--pre-js ${web_source}/records_storage.js"  # SHELL: two options of one name both stay
+  "SHELL:--pre-js ${web_source}/records_lock.js")
 
 # xterm.js, exactly as the lock file pins it.
 set(xterm ${web_npm}/node_modules/@xterm/xterm)

@@ -1,7 +1,8 @@
 #pragma once
 // The file operations the record files need, behind one small interface: the
-// platform's own (posix_files.cpp, win32_files.cpp, the only files of
-// src/records/ that include a platform header) and fakes in the tests.
+// platform's own (posix_files.cpp, win32_files.cpp and the page's
+// web_files.cpp, with the name files the only files of src/records/ that
+// include a platform header) and fakes in the tests.
 //
 // Paths are strings in the platform's own form, as native_file_name() gives
 // them, with ASCII suffixes added where a file of our own sits beside them.

@@ -2,6 +2,8 @@
 // waiting, data and directory entries pushed to the disk, and flock(2) on the
 // working directory as the lock of the record pair. The names are in
 // posix_file_name.cpp.
+#include "records/posix_files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,8 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
-
-#include "records/files.h"
 
 namespace records {
 
@@ -167,7 +167,7 @@ class PosixFiles : public FileSystem {
 
 }  // namespace
 
-FileSystem& platform_files() {
+FileSystem& posix_files() {
   static PosixFiles files;
   return files;
 }

@@ -2,8 +2,7 @@
 
 #include <emscripten.h>
 
-// The page's script sets Module.yunjieConsole before the program starts
-// (web/page.js); Module.storeChangedRecords comes with the program (web/records_storage.js).
+// The page's script sets Module.yunjieConsole before the program starts (web/page.js).
 
 EM_JS(void, page_write, (const char* bytes, int size),
       { Module.yunjieConsole.write(HEAPU8.slice(bytes, bytes + size)); });
@@ -13,8 +12,6 @@ EM_ASYNC_JS(int, page_wait_for_key, (int millis), { return await Module.yunjieCo
 EM_JS(int, page_take_key, (), { return Module.yunjieConsole.takeKey(); });
 
 EM_JS(void, page_program_ended, (), { Module.yunjieConsole.ended(); });
-
-EM_ASYNC_JS(int, page_store_changed_files, (), { return await Module.storeChangedRecords(); });
 
 namespace con::web {
 
@@ -27,7 +24,5 @@ bool wait_for_key(int millis) { return page_wait_for_key(millis) != 0; }
 int take_key() { return page_take_key(); }
 
 void program_ended() { page_program_ended(); }
-
-bool store_changed_files() { return page_store_changed_files() != 0; }
 
 }  // namespace con::web

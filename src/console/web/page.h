@@ -1,7 +1,8 @@
 #pragma once
-// The web page that the program runs in: what the page's script (web/page.js
-// and web/records_storage.js) offers the console layer. Only src/console/web/
-// speaks to the page.
+// The web page that the program runs in: what the page's script (web/page.js)
+// offers the console layer. Only src/console/web/ speaks to the page's
+// console; the record files speak to the page's storage themselves
+// (src/records/web_files.cpp).
 
 #include <string>
 
@@ -21,10 +22,5 @@ int take_key();
 
 // The program has ended: the page says so.
 void program_ended();
-
-// Stores the working directory (the record files) in the browser's storage
-// when anything in it changed since it was last stored, all of it in one
-// transaction; false when that fails.
-bool store_changed_files();
 
 }  // namespace con::web

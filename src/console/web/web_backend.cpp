@@ -39,7 +39,6 @@ class WebConsole final : public Backend {
 
   ~WebConsole() override {
     present(screen_);
-    web::store_changed_files();
     web::write_to_page(std::string(kDefaultColours) + kShowCursor);
     web::program_ended();
   }
@@ -50,10 +49,7 @@ class WebConsole final : public Backend {
     output_.clear();
   }
 
-  bool wait_input(Nanos deadline) override {
-    web::store_changed_files();
-    return web::wait_for_key(millis_until(deadline, now()));
-  }
+  bool wait_input(Nanos deadline) override { return web::wait_for_key(millis_until(deadline, now())); }
 
   void take_keys(std::vector<int>& codes) override {
     for (int code; (code = web::take_key()) >= 0;) codes.push_back(code);

@@ -1,0 +1,69 @@
+// The record files' file system in the page: emscripten's POSIX files in the
+// page's memory, kept in the browser's storage (web/records_storage.js). The
+// lock of the record pair is the browser's lock that every tab of the page
+// takes (web/records_lock.js); whoever holds it first loads what is stored
+// now, so that a tab never compares with, or stores over, a record that
+// another tab has replaced since. Each push of a directory to the disk
+// stores the changed files in the browser, under that lock only: a tab
+// without it could put its older files back over another tab's record.
+
+#include <emscripten.h>
+
+#include "records/posix_files.h"
+
+EM_ASYNC_JS(int, page_lock_records, (), { return await Module.lockRecords(); });
+EM_JS(void, page_unlock_records, (), { Module.unlockRecords(); });
+EM_ASYNC_JS(int, page_load_stored_records, (), { return await Module.loadStoredRecords(); });
+EM_ASYNC_JS(int, page_store_changed_records, (), { return await Module.storeChangedRecords(); });
+
+namespace records {
+
+namespace {
+
+bool holding_lock = false;  // this tab holds the page's lock of the record pair
+
+class PageLock : public Lock {
+ public:
+  PageLock() { holding_lock = true; }
+  ~PageLock() override {
+    holding_lock = false;
+    page_unlock_records();
+  }
+};
+
+class WebFiles : public FileSystem {
+ public:
+  std::string target(const std::string& path) override { return files_.target(path); }
+  Found read(const std::string& path, std::string& bytes) override { return files_.read(path, bytes); }
+  std::unique_ptr<NewFile> create(const std::string& path, const std::string& like) override {
+    return files_.create(path, like);
+  }
+  bool rename(const std::string& from, const std::string& to) override { return files_.rename(from, to); }
+  bool remove(const std::string& path) override { return files_.remove(path); }
+  Found probe(const std::string& path) override { return files_.probe(path); }
+
+  bool flush_dir(const std::string& path) override {
+    if (!files_.flush_dir(path)) return false;
+    return !holding_lock || page_store_changed_records() != 0;
+  }
+
+  std::unique_ptr<Lock> lock(const std::string&) override {
+    if (page_lock_records() == 0) return nullptr;
+    auto lock = std::make_unique<PageLock>();
+    // Without the browser's storage the files in memory are all there is.
+    page_load_stored_records();
+    return lock;
+  }
+
+ private:
+  FileSystem& files_ = posix_files();
+};
+
+}  // namespace
+
+FileSystem& platform_files() {
+  static WebFiles files;
+  return files;
+}
+
+}  // namespace records

@@ -1,0 +1,33 @@
+// Runs inside the program's module: the lock of the record pair, taken by
+// every tab of the page alike (the browser's Web Locks), as a game on the
+// console takes a lock on the records' directory. The program holds it from
+// loading the stored records to storing its own (src/records/web_files.cpp).
+
+const RECORDS_LOCK = 'yunjie-records';
+const LOCK_PATIENCE_MS = 3000; // as long as a game on the console waits for another game's store
+
+let releaseRecords = null;
+
+// Resolves to 1 once this tab holds the lock; to 0 when another tab kept it
+// longer than LOCK_PATIENCE_MS. A page that is no secure context (served over
+// plain HTTP from another machine) has no Web Locks: it goes on without the
+// lock, still loading the stored records right before it compares or stores.
+Module.lockRecords = () => {
+  if (!navigator.locks) return Promise.resolve(1);
+  return new Promise((resolve) => {
+    navigator.locks
+      .request(RECORDS_LOCK, { signal: AbortSignal.timeout(LOCK_PATIENCE_MS) }, () => {
+        resolve(1);
+        return new Promise((release) => {
+          releaseRecords = release;
+        });
+      })
+      .catch(() => resolve(0)); // not granted in time
+  });
+};
+
+Module.unlockRecords = () => {
+  const release = releaseRecords;
+  releaseRecords = null;
+  if (release) release();
+};
