@@ -126,8 +126,10 @@ void PagePainter::paint(ScreenModel& screen, std::string& out) {
     paint_row(row, out);
   }
   screen.clear_dirty();
+  // Hidden or not, the cursor stands at the input point: the page's input
+  // method opens its composition at the terminal's cursor.
+  move_to(screen.cursor_row(), screen.cursor_col(), out);
   const bool visible = screen.cursor_visible();
-  if (visible) move_to(screen.cursor_row(), screen.cursor_col(), out);
   if (cursor_shown_ != (visible ? 1 : 0)) {
     cursor_shown_ = visible ? 1 : 0;
     out += visible ? "\x1b[?25h" : "\x1b[?25l";
