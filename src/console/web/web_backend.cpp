@@ -22,8 +22,8 @@ namespace {
 // The terminal's alternate screen is a fixed grid like the console's buffer:
 // no scrollback, and a resize does not rewrap its lines.
 const char kAlternateScreen[] = "\x1b[?1049h";
-const char kShowCursor[] = "\x1b[?25h";
 const char kDefaultColours[] = "\x1b[0m";
+const char kHideCursor[] = "\x1b[?25l";
 
 // Whole milliseconds until the deadline, rounded up: the wait never ends before it.
 int millis_until(Backend::Nanos deadline, Backend::Nanos now) {
@@ -39,7 +39,9 @@ class WebConsole final : public Backend {
 
   ~WebConsole() override {
     present(screen_);
-    web::write_to_page(std::string(kDefaultColours) + kShowCursor);
+    // The cursor goes: nothing takes the terminal over after the program, and
+    // a cursor would only show under the last text.
+    web::write_to_page(std::string(kDefaultColours) + kHideCursor);
     web::program_ended();
   }
 
