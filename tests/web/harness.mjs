@@ -59,8 +59,8 @@ export async function openSession() {
   const session = {
     server,
     browser: await launchBrowser(profile),
-    async open() {
-      return PageConsole.open(session.browser, server.url);
+    async open(prepare) {
+      return PageConsole.open(session.browser, server.url, prepare);
     },
     async restartBrowser() {
       await session.browser.close();
@@ -77,9 +77,12 @@ export async function openSession() {
 
 // The terminal as the player sees it. Screen positions are (row, column) in
 // terminal cells; a double-width character covers its cell and the next.
+// `prepare(page)`, where given, runs before the page loads (to make its
+// browser differ, say).
 export class PageConsole {
-  static async open(browser, url) {
+  static async open(browser, url, prepare) {
     const page = await browser.newPage();
+    if (prepare) await prepare(page);
     const console = new PageConsole(page);
     page.on('pageerror', (error) => console.errors.push(error.message));
     page.on('console', (message) => {
@@ -188,6 +191,28 @@ export class PageConsole {
     const cdp = await this.page.createCDPSession();
     await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
     await cdp.send('Input.insertText', { text });
+    await cdp.detach();
+  }
+
+  // An input method's composition begun (not committed): where its view
+  // opens, as the terminal cell under its top left corner.
+  async compose(text) {
+    const cdp = await this.page.createCDPSession();
+    await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    await cdp.detach();
+    return this.page.evaluate(() => {
+      const { term } = window.yunjie;
+      const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+      const view = term.element.querySelector('.composition-view').getBoundingClientRect();
+      const width = screen.width / term.cols;
+      const height = screen.height / term.rows;
+      return [Math.floor((view.top - screen.top) / height + 0.5), Math.floor((view.left - screen.left) / width + 0.5)];
+    });
+  }
+
+  async cancelComposition() {
+    const cdp = await this.page.createCDPSession();
+    await cdp.send('Input.imeSetComposition', { text: '', selectionStart: 0, selectionEnd: 0 });
     await cdp.detach();
   }
 

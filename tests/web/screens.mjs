@@ -128,6 +128,16 @@ export async function checkItems(page, items, what) {
   return screen;
 }
 
+// Presses every piece straight down until `ended(screen)`: the well fills in
+// the middle and the game reaches the top.
+export async function pressToTheEnd(page, ended) {
+  const deadline = Date.now() + 120000;
+  while (!ended(await page.screen())) {
+    assert.ok(Date.now() < deadline, 'the game reaches the top');
+    for (let i = 0; i < 8; ++i) await page.press('ArrowDown');
+  }
+}
+
 // The cells of the well (rows 0 to 27, well columns 1 to 18) that show "■".
 export function wellCells(screen) {
   const cells = [];

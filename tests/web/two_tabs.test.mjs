@@ -1,0 +1,93 @@
+// Two tabs of the page share the records as two games in one directory do:
+// each game set-up loads the record stored now, and a tab whose game began
+// before another tab's record was stored compares with that record, under
+// the lock every tab takes, and stores nothing over it.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { openSession } from './harness.mjs';
+import { NAME_PROMPT, NEW_RECORD, QUESTION, START_SCREEN, allShown, checkItems, gameScreen,
+  pressToTheEnd } from './screens.mjs';
+import { MINUS_ONE, NAME_FILE, SCORE_FILE, nameFile, storedFile, storeFile, waitForStored } from './stored_records.mjs';
+
+const FIRST = ['甲', [0xbc, 0xd7]];
+const SECOND = ['乙', [0xd2, 0xd2]];
+// Row 12 of a game that ended level with the record stored meanwhile.
+const LEVEL = [12, 12, 7, '与纪录持平，请突破你的极限！'];
+
+let session;
+before(async () => {
+  session = await openSession();
+});
+after(async () => {
+  await session.close();
+});
+
+async function startGame(page, record, what) {
+  await page.page.bringToFront();
+  await page.waitFor(allShown(START_SCREEN), `${what}: the start screen`);
+  await page.type('1');
+  await page.press('Enter');
+  await checkItems(page, gameScreen(record), `${what}: the game screen with the record it loaded`);
+}
+
+async function setRecord(page, [name], outcome, what) {
+  await page.page.bringToFront();
+  await pressToTheEnd(page, allShown([NEW_RECORD(0)]));
+  await checkItems(page, [NEW_RECORD(0), NAME_PROMPT], `${what}: congratulated at score 0`);
+  await page.commitComposition(name);
+  await page.press('Enter');
+  await checkItems(page, [outcome, QUESTION], `${what}: the outcome and the question`);
+}
+
+test('a tab opened earlier loads the record stored now and never stores over it', async () => {
+  const a = await session.open();
+  await a.waitFor(allShown(START_SCREEN), 'A: the start screen');
+  await storeFile(a, SCORE_FILE, MINUS_ONE);
+  await a.reload();
+  const b = await session.open();
+
+  // B's game begins with the best score of -1; then A's ends at 0 and stores (0, 甲).
+  await startGame(b, { best: -1 }, 'B');
+  await startGame(a, { best: -1 }, 'A');
+  await setRecord(a, FIRST, NEW_RECORD(0), 'A');
+  await waitForStored(a, SCORE_FILE, [0, 0, 0, 0], 'A stored the score 0');
+  await waitForStored(a, NAME_FILE, nameFile(FIRST[1]), 'A stored its name');
+
+  // B's game ends at 0 too: above the -1 it loaded, level with what is stored now.
+  await setRecord(b, SECOND, LEVEL, 'B');
+  assert.deepEqual(await storedFile(b, SCORE_FILE), [0, 0, 0, 0], 'the score file as A stored it');
+  assert.deepEqual(await storedFile(b, NAME_FILE), nameFile(FIRST[1]), 'the name file as A stored it');
+
+  // B's next game loads A's record.
+  await b.type('y');
+  await b.press('Enter');
+  await startGame(b, { best: 0, name: FIRST[0] }, 'B again');
+
+  assert.deepEqual([a.errors, b.errors], [[], []]);
+});
+
+test('a game set-up waits for the records lock another tab holds, and loads what that tab stored', async () => {
+  const holder = await session.open();
+  const page = await session.open();
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  // The other tab takes the lock (by the name every tab of the page uses) and stores a record under it.
+  await holder.page.evaluate(() => {
+    window.releaseLock = new Promise((release) => {
+      navigator.locks.request('yunjie-records', () => new Promise((held) => {
+        window.lockHeld = true;
+        release(held);
+      }));
+    });
+  });
+  await holder.page.waitForFunction(() => window.lockHeld);
+  await page.type('1');
+  await page.press('Enter');
+  await storeFile(holder, SCORE_FILE, [7, 0, 0, 0]);
+  await storeFile(holder, NAME_FILE, nameFile(SECOND[1]));
+  const waiting = await page.screen();
+  assert.ok(!allShown(gameScreen({ best: 7, name: SECOND[0] }))(waiting), 'no game before the lock is let go');
+  await holder.page.evaluate(async () => (await window.releaseLock)());
+  await checkItems(page, gameScreen({ best: 7, name: SECOND[0] }), 'the game with the record stored under the lock');
+  assert.deepEqual([holder.errors, page.errors], [[], []]);
+});
