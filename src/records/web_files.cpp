@@ -6,8 +6,15 @@
 // another tab has replaced since. Each push of a directory to the disk
 // stores the changed files in the browser, under that lock only: a tab
 // without it could put its older files back over another tab's record.
+//
+// emscripten's fsync of a file kept in IndexedDB stores the whole directory
+// itself, outside the lock and past the page's note that the browser keeps
+// nothing; so fsync is never called here, and the directory's push stores
+// the files that a file's push would.
 
 #include <emscripten.h>
+
+#include <utility>
 
 #include "records/posix_files.h"
 
@@ -31,21 +38,32 @@ class PageLock : public Lock {
   }
 };
 
+// A new file in the page's memory: it reaches the browser with its directory.
+class MemoryNewFile : public NewFile {
+ public:
+  explicit MemoryNewFile(std::unique_ptr<NewFile> file) : file_(std::move(file)) {}
+  bool write(const std::string& bytes) override { return file_->write(bytes); }
+  bool flush() override { return true; }
+  bool close() override { return file_->close(); }
+
+ private:
+  std::unique_ptr<NewFile> file_;
+};
+
 class WebFiles : public FileSystem {
  public:
   std::string target(const std::string& path) override { return files_.target(path); }
   Found read(const std::string& path, std::string& bytes) override { return files_.read(path, bytes); }
   std::unique_ptr<NewFile> create(const std::string& path, const std::string& like) override {
-    return files_.create(path, like);
+    std::unique_ptr<NewFile> file = files_.create(path, like);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<MemoryNewFile>(std::move(file));
   }
   bool rename(const std::string& from, const std::string& to) override { return files_.rename(from, to); }
   bool remove(const std::string& path) override { return files_.remove(path); }
   Found probe(const std::string& path) override { return files_.probe(path); }
 
-  bool flush_dir(const std::string& path) override {
-    if (!files_.flush_dir(path)) return false;
-    return !holding_lock || page_store_changed_records() != 0;
-  }
+  bool flush_dir(const std::string&) override { return !holding_lock || page_store_changed_records() != 0; }
 
   std::unique_ptr<Lock> lock(const std::string&) override {
     if (page_lock_records() == 0) return nullptr;
