@@ -32,7 +32,7 @@ add_custom_command(
   COMMENT "Installing xterm.js with npm ci")
 
 set(page_files)
-foreach(file index.html page.js gbk.js keys.js)
+foreach(file index.html page.js gbk.js keys.js browser_keys.js)
   add_custom_command(OUTPUT ${web_page}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/${file} ${web_page}/${file}
                      DEPENDS ${web_source}/${file})
@@ -46,4 +46,9 @@ foreach(pair "lib/xterm.mjs;xterm.mjs" "css/xterm.css;xterm.css" "LICENSE;xterm-
                      DEPENDS ${xterm}/${from})
   list(APPEND page_files ${web_page}/${to})
 endforeach()
+# The page's icon: the game's own.
+add_custom_command(OUTPUT ${web_page}/yunjie.svg
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/yunjie.svg ${web_page}/yunjie.svg
+                   DEPENDS ${CMAKE_SOURCE_DIR}/data/yunjie.svg)
+list(APPEND page_files ${web_page}/yunjie.svg)
 add_custom_target(web_page ALL DEPENDS ${page_files})

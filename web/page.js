@@ -5,6 +5,7 @@
 import { Terminal } from './xterm.mjs';
 import { GbkTable, consoleWidthRule } from './gbk.js';
 import { keyCodes } from './keys.js';
+import { isBrowserShortcut } from './browser_keys.js';
 
 // The sixteen colours of the Windows console, in the terminal's order (black,
 // red, green, yellow, blue, magenta, cyan, white, then the bright ones), on a
@@ -72,12 +73,29 @@ term.onTitleChange((title) => {
 // Keys that have arrived and wait for the program, as _getch codes.
 const keys = [];
 let wakeProgram = null;
-term.onData((data) => {
-  const codes = keyCodes(data, gbk);
+function keysArrived(codes) {
   if (codes.length === 0) return;
   keys.push(...codes);
   if (wakeProgram) wakeProgram(1);
+}
+term.onData((data) => keysArrived(keyCodes(data, gbk)));
+// The browser's shortcuts pass the terminal by (it would take them as keys).
+term.attachCustomKeyEventHandler((event) => !isBrowserShortcut(event));
+
+// A page that goes out of sight pauses a falling piece as the S key does: the
+// program waits for a time only while a piece falls (its drop countdown), and
+// S there waits for the next key, which then goes on as after S.
+const PAUSE_KEY = 0x73; // s
+let waitingForTime = false;
+let pauseWhenFalling = false;
+document.addEventListener('visibilitychange', () => {
+  pauseWhenFalling = document.hidden;
+  if (pauseWhenFalling && waitingForTime) pauseFalling();
 });
+function pauseFalling() {
+  pauseWhenFalling = false;
+  keysArrived([PAUSE_KEY]);
+}
 
 const decoder = new TextDecoder('gbk');
 let ended = false;
@@ -92,15 +110,20 @@ const console_ = {
   // `millis` (negative: no limit) pass first. Without a limit nothing but a
   // key wakes the page: no timer, no polling.
   waitInput(millis) {
+    if (keys.length === 0 && millis >= 0 && pauseWhenFalling) pauseFalling();
     if (keys.length > 0) return Promise.resolve(1);
     return new Promise((resolve) => {
       let timer = null;
       wakeProgram = (result) => {
         wakeProgram = null;
+        waitingForTime = false;
         if (timer !== null) clearTimeout(timer);
         resolve(result);
       };
-      if (millis >= 0) timer = setTimeout(() => wakeProgram(0), millis);
+      if (millis >= 0) {
+        waitingForTime = true;
+        timer = setTimeout(() => wakeProgram(0), millis);
+      }
     });
   },
   // The next waiting key code; -1 when none waits.
@@ -110,8 +133,15 @@ const console_ = {
   ended() {
     ended = true;
     document.getElementById('ended').hidden = false;
+    document.getElementById('play-again').focus();
+  },
+  // The browser keeps no records (web/records_storage.js); said once.
+  recordsNotKept() {
+    document.getElementById('records-not-kept').hidden = false;
   },
 };
+// A fresh page is a fresh program.
+document.getElementById('play-again').addEventListener('click', () => location.reload());
 
 // The font shrinks (never below 8 px) until the terminal fits the window.
 const LARGEST_FONT = 16;
@@ -129,9 +159,12 @@ term.onResize(fitWindow);
 window.addEventListener('resize', fitWindow);
 
 term.open(document.getElementById('console'));
+term.textarea.setAttribute('aria-label', '游戏键盘输入');
 fitWindow();
 term.focus();
-document.addEventListener('click', () => term.focus());
+document.addEventListener('click', () => {
+  if (!ended) term.focus();
+});
 
 // For the tests and benchmarks, which read the terminal's buffer.
 window.yunjie = { term, gbk, hasEnded: () => ended };
