@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { openSession, sleep } from './harness.mjs';
-import { END_SCREEN, START_SCREEN, allShown, checkItems, gameScreen, shifted, wellCells } from './screens.mjs';
+import { END_SCREEN, START_SCREEN, allShown, checkItems, gameScreen, pieceKey as key, shifted, waitForPiece,
+  wellCells } from './screens.mjs';
 
 let session;
 before(async () => {
@@ -24,16 +25,6 @@ async function startGame() {
   assert.equal(screen.title, '云阶叠星谣', 'the game set-up titles the page');
   assert.equal(screen.cursorHidden, true, 'the game hides the cursor');
   return page;
-}
-
-const key = (cells) => JSON.stringify([...cells].sort((a, b) => a[0] - b[0] || a[1] - b[1]));
-
-// Waits for the falling piece to show as `expected` moved down by any of
-// `rows` (a fall may come between a key and its answer).
-async function waitForPiece(page, expected, rows, what) {
-  const wanted = rows.map((down) => key(shifted(expected, down, 0)));
-  const screen = await page.waitFor((screen) => wanted.includes(key(wellCells(screen))), what);
-  return wellCells(screen);
 }
 
 function isSquare(cells) {

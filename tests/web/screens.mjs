@@ -150,4 +150,15 @@ export function shifted(cells, rows, cols) {
   return cells.map(([row, col]) => [row + rows, col + cols]);
 }
 
+// The cells of a piece in one order, to compare as text.
+export const pieceKey = (cells) => JSON.stringify([...cells].sort((a, b) => a[0] - b[0] || a[1] - b[1]));
+
+// Waits for the falling piece to show as `expected` moved down by any of
+// `rows` (a fall may come between a key and its answer).
+export async function waitForPiece(page, expected, rows, what) {
+  const wanted = rows.map((down) => pieceKey(shifted(expected, down, 0)));
+  const screen = await page.waitFor((screen) => wanted.includes(pieceKey(wellCells(screen))), what);
+  return wellCells(screen);
+}
+
 export { textAt };

@@ -20,7 +20,7 @@ test('the start screen shows every item in its colour, 110 x 30, drawn as the Wi
   assert.deepEqual([screen.cols, screen.rows], [110, 30], 'the terminal takes the size of "mode con"');
   assert.deepEqual(screen.cursor, MENU_ANSWER_PLACE, 'the cursor waits inside the answer brackets');
   assert.equal(screen.cursorHidden, false, 'the cursor shows at the menu');
-  assert.equal(screen.title, 'yunjie', 'no title command has run yet');
+  assert.equal(screen.title, '云阶叠星谣', 'the page is titled before any title command has run');
   // Every "■" takes two columns, so the figures stand where the console puts them.
   assert.equal(screen.grid[7].slice(52, 58).join(''), '■■■');
   // What the player sees: the pixels of the figures and of the background.
