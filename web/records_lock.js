@@ -14,9 +14,12 @@ let releaseRecords = null;
 // lock, still loading the stored records right before it compares or stores.
 Module.lockRecords = () => {
   if (!navigator.locks) return Promise.resolve(1);
+  // A browser without AbortSignal.timeout waits as long as the other tab
+  // holds the lock, which it lets go at the latest when it closes.
+  const options = AbortSignal.timeout ? { signal: AbortSignal.timeout(LOCK_PATIENCE_MS) } : {};
   return new Promise((resolve) => {
     navigator.locks
-      .request(RECORDS_LOCK, { signal: AbortSignal.timeout(LOCK_PATIENCE_MS) }, () => {
+      .request(RECORDS_LOCK, options, () => {
         resolve(1);
         return new Promise((release) => {
           releaseRecords = release;

@@ -91,3 +91,16 @@ test('a game set-up waits for the records lock another tab holds, and loads what
   await checkItems(page, gameScreen({ best: 7, name: SECOND[0] }), 'the game with the record stored under the lock');
   assert.deepEqual([holder.errors, page.errors], [[], []]);
 });
+
+test('without Web Locks (a page that is no secure context) each game set-up still loads the record stored now', async () => {
+  const page = await session.open((page) =>
+    page.evaluateOnNewDocument(() => Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined })));
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  assert.equal(await page.page.evaluate(() => navigator.locks), undefined);
+  await storeFile(page, SCORE_FILE, [9, 0, 0, 0]);
+  await storeFile(page, NAME_FILE, nameFile(FIRST[1]));
+  await page.type('1');
+  await page.press('Enter');
+  await checkItems(page, gameScreen({ best: 9, name: FIRST[0] }), 'the game with the record stored after the page loaded');
+  assert.deepEqual(page.errors, []);
+});
