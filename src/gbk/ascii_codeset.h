@@ -1,6 +1,7 @@
 #pragma once
 // Which locale codesets (nl_langinfo(CODESET)) hold nothing but ASCII, as the
-// "C" locale's does: the program's GBK text is shown and named in UTF-8 there.
+// "C" locale's does: the program's GBK text is shown and named in UTF-8 there,
+// what terminals with such a locale speak today. The one place that decides it.
 
 #include <cstring>
 #include <initializer_list>
@@ -13,5 +14,9 @@ inline bool is_ascii_codeset(const char* codeset) {
     if (std::strcmp(codeset, ascii) == 0) return true;
   return false;
 }
+
+// The encoding that the program's text takes under a locale of this codeset:
+// UTF-8 where the codeset is plain ASCII, else the codeset itself.
+inline const char* text_encoding(const char* codeset) { return is_ascii_codeset(codeset) ? "UTF-8" : codeset; }
 
 }  // namespace gbk

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 #include "console/posix/key_map.h"
 
 namespace {
@@ -115,7 +115,7 @@ class KeyDecoderTest : public ::testing::Test {
     return codes;
   }
 
-  con::GbkText gbk_{"UTF-8"};
+  gbk::GbkText gbk_{"UTF-8"};
 };
 
 TEST_F(KeyDecoderTest, GivesTheConsoleCodesOfEveryKeyWholeSplitAndFollowed) {
@@ -176,23 +176,6 @@ TEST_F(KeyDecoderTest, DropsEndlessGarbageInsteadOfWaitingForIt) {
   decoder.feed(bytes.data(), bytes.size(), events);
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(codes_of(events), (std::vector<int>{'x'}));
-}
-
-TEST(GbkText, ConvertsAtTheTerminalsEdge) {
-  con::GbkText utf8("UTF-8");
-  EXPECT_EQ(utf8.to_wide(0xA1, 0xF6), L'■');
-  EXPECT_EQ(utf8.to_wide(0xA1, 0xF1), L'●');
-  EXPECT_EQ(utf8.to_wide(0x81, 0x20), L'\0') << "no character";
-  EXPECT_EQ(utf8.to_locale("\xD4\xC6 x"), "\xE4\xBA\x91 x") << "the UTF-8 bytes of 云";
-  EXPECT_EQ(utf8.to_locale("\xFF"), "?");
-  EXPECT_EQ(utf8.to_locale("\xA1\xF6\xD4"), "\xE2\x96\xA0?") << "the UTF-8 bytes of \u25A0, then half a character";
-  EXPECT_EQ(utf8.from_wide(L'\u4E91'), "\xD4\xC6");
-  EXPECT_EQ(utf8.from_wide(L'x'), "x");
-  EXPECT_EQ(utf8.from_wide(L'\U0001F600'), "?") << "no GBK code";
-  con::GbkText gbk("GBK");
-  EXPECT_EQ(gbk.to_locale("\xD4\xC6"), "\xD4\xC6");
-  con::GbkText gb18030("GB18030");
-  EXPECT_EQ(gb18030.to_locale("\xD4\xC6"), "\xD4\xC6");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
@@ -53,7 +53,7 @@ class TerminalPainterTest : public ::testing::Test {
     }
   }
 
-  con::GbkText gbk_{"UTF-8"};
+  gbk::GbkText gbk_{"UTF-8"};
 };
 
 TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChanges) {

@@ -1,7 +1,7 @@
 #include "console/posix/key_map.h"
 
 #include "console/backend.h"
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 
 namespace con {
 
@@ -24,7 +24,7 @@ const ExtendedKey kExtendedKeys[] = {
 
 }  // namespace
 
-void append_key_codes(const KeyEvent& event, GbkText& gbk, std::vector<int>& codes) {
+void append_key_codes(const KeyEvent& event, gbk::GbkText& gbk, std::vector<int>& codes) {
   if (event.type == KeyEvent::Type::key) {
     if (event.key == Key::enter) {
       codes.push_back(kEnter);

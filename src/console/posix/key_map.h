@@ -7,11 +7,13 @@
 
 #include "console/posix/key_decoder.h"
 
+namespace gbk {
+class GbkText;
+}
+
 namespace con {
 
-class GbkText;
-
 // Appends the codes of one key; a cursor position report appends nothing.
-void append_key_codes(const KeyEvent& event, GbkText& gbk, std::vector<int>& codes);
+void append_key_codes(const KeyEvent& event, gbk::GbkText& gbk, std::vector<int>& codes);
 
 }  // namespace con

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/posix/gbk_text.h"
 #include "gbk/ascii_codeset.h"
+#include "gbk/gbk_text.h"
 
 namespace con {
 
@@ -20,8 +20,7 @@ namespace {
 std::string output_codeset() {
   static const std::string codeset = [] {
     std::setlocale(LC_ALL, "");
-    const char* name = nl_langinfo(CODESET);
-    return std::string(gbk::is_ascii_codeset(name) ? "UTF-8" : name);
+    return std::string(gbk::text_encoding(nl_langinfo(CODESET)));
   }();
   return codeset;
 }
@@ -36,7 +35,7 @@ bool locale_is_chinese() {
 }
 
 bool write_plain_text(const std::string& gbk) {
-  GbkText converter(output_codeset());
+  gbk::GbkText converter(output_codeset());
   const std::string text = converter.to_locale(gbk);
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }

@@ -32,13 +32,15 @@ constexpr int kEscDelayMs = 25;
 constexpr int kProbeTimeoutMs = 400;
 
 // The encoding is all the game takes from the locale: the character type
-// alone is loaded, not the other categories' files. A terminal with an
-// ASCII-only locale still gets UTF-8, what such terminals speak today.
+// alone is loaded, not the other categories' files. Where the text's encoding
+// is not the locale's own (an ASCII-only locale), the C library's character
+// functions, which read the keys, are switched to it too.
 std::string set_up_locale() {
   std::setlocale(LC_CTYPE, "");
-  if (gbk::is_ascii_codeset(nl_langinfo(CODESET)))
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
-  return nl_langinfo(CODESET);
+  const std::string codeset = nl_langinfo(CODESET);
+  const std::string encoding = gbk::text_encoding(codeset.c_str());
+  if (encoding != codeset && !std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+  return encoding;
 }
 
 winsize terminal_size() {
@@ -89,7 +91,7 @@ bool Terminal::set_up(std::string& error) {
     own_key_fd_ = true;
   }
   window_commands_ = term_name.compare(0, 5, "linux") != 0;
-  gbk_ = std::make_unique<GbkText>(set_up_locale());
+  gbk_ = std::make_unique<gbk::GbkText>(set_up_locale());
   decoder_ = std::make_unique<KeyDecoder>(terminfo::key_strings());
 
   const std::string enter_alternate = terminfo::enter_alternate_screen();

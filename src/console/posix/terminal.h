@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 #include "console/posix/key_decoder.h"
 #include "console/posix/terminal_painter.h"
 
@@ -46,7 +46,7 @@ class Terminal {
   bool stdin_is_terminal() const { return stdin_is_terminal_; }
   // Whether title and size requests are sent (not to the Linux console).
   bool window_commands() const { return window_commands_; }
-  GbkText& gbk() { return *gbk_; }
+  gbk::GbkText& gbk() { return *gbk_; }
 
  private:
   Terminal() = default;
@@ -56,7 +56,7 @@ class Terminal {
   bool read_arrived(int timeout_ms);
   void take_keys(std::vector<int>& codes);
 
-  std::unique_ptr<GbkText> gbk_;
+  std::unique_ptr<gbk::GbkText> gbk_;
   std::unique_ptr<TerminalPainter> painter_;
   std::unique_ptr<KeyDecoder> decoder_;
   int key_fd_ = 0;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "console/platform.h"
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 #include "console/posix/terminal.h"
 #include "console/screen_model.h"
 

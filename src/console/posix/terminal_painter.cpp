@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
@@ -120,7 +120,7 @@ void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>&
   }
 }
 
-TerminalPainter::TerminalPainter(GbkText& gbk, TerminalTraits traits)
+TerminalPainter::TerminalPainter(gbk::GbkText& gbk, TerminalTraits traits)
     : gbk_(gbk),
       traits_(std::move(traits)),
       // One- and more-digit samples: a padded or otherwise odd form stays terminfo's.

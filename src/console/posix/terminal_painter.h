@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+namespace gbk {
+class GbkText;
+}
+
 namespace con {
 
-class GbkText;
 class ScreenModel;
 
 // What the painter needs to know of the terminal (from terminfo).
@@ -28,7 +31,7 @@ struct TerminalTraits {
 class TerminalPainter {
  public:
   // Takes the cursor motions from the loaded terminfo entry.
-  TerminalPainter(GbkText& gbk, TerminalTraits traits);
+  TerminalPainter(gbk::GbkText& gbk, TerminalTraits traits);
 
   // The terminal's size; the next paint repaints everything.
   void set_size(int rows, int cols);
@@ -75,7 +78,7 @@ class TerminalPainter {
   void put(const Cell& cell, std::string& out);
   void place_cursor(const ScreenModel& screen, bool small, std::string& out);
 
-  GbkText& gbk_;
+  gbk::GbkText& gbk_;
   TerminalTraits traits_;
   int rows_ = 0;
   int cols_ = 0;

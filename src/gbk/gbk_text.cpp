@@ -1,4 +1,4 @@
-#include "console/posix/gbk_text.h"
+#include "gbk/gbk_text.h"
 
 #include <cctype>
 #include <climits>
@@ -6,7 +6,7 @@
 
 #include "gbk/gbk_unicode.h"
 
-namespace con {
+namespace gbk {
 
 namespace {
 
@@ -39,6 +39,17 @@ std::string GbkText::from_wide(wchar_t wide) const {
 
 std::string GbkText::to_locale(const std::string& gbk) const {
   std::string out;
+  convert(gbk, out);
+  return out;
+}
+
+bool GbkText::to_locale_exactly(const std::string& gbk, std::string& out) const {
+  out.clear();
+  return convert(gbk, out) == 0;
+}
+
+std::size_t GbkText::convert(const std::string& gbk, std::string& out) const {
+  std::size_t unconverted = 0;
   for (std::size_t i = 0; i < gbk.size();) {
     const auto byte = static_cast<unsigned char>(gbk[i]);
     if (byte < 0x80) {
@@ -48,16 +59,19 @@ std::string GbkText::to_locale(const std::string& gbk) const {
     const wchar_t wide = i + 1 < gbk.size() ? to_wide(byte, static_cast<unsigned char>(gbk[i + 1])) : 0;
     if (wide == 0) {
       out += '?';
+      ++unconverted;
       ++i;
       continue;
     }
     if (encoding_ == Encoding::gbk)
       out.append(gbk, i, 2);
-    else if (!append_in_locale(wide, out))
+    else if (!append_in_locale(wide, out)) {
       out += '?';
+      ++unconverted;
+    }
     i += 2;
   }
-  return out;
+  return unconverted;
 }
 
 bool GbkText::append_in_locale(wchar_t wide, std::string& out) const {
@@ -80,4 +94,4 @@ bool GbkText::append_in_locale(wchar_t wide, std::string& out) const {
   return true;
 }
 
-}  // namespace con
+}  // namespace gbk
