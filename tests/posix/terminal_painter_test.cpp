@@ -124,6 +124,32 @@ TEST_F(TerminalPainterTest, AfterTheLastColumnTheCursorIsPlacedAfresh) {
   }
 }
 
+TEST_F(TerminalPainterTest, MovesLeftOnRowsWiderThanAHundredColumns) {
+  // From column 100 on, a column address takes one byte more than a short
+  // motion: the painter must still move left with one, never with a negative
+  // rightward motion, which terminals ignore.
+  con::TerminalPainter painter(gbk_, traits());
+  painter.set_size(4, 130);
+  EmulatedTerminal terminal(4, 130);
+  con::ScreenModel screen(130, 4);
+  std::string out;
+  painter.paint(screen, out);
+  terminal.feed(out);
+  const struct {
+    int row, col;
+    const char* text;
+  } steps[] = {{1, 120, "x"}, {1, 119, "y"}, {1, 112, GBK("云")}, {1, 105, "z"},
+               {1, 101, "w"}, {1, 128, "v"}, {1, 99, "u"},        {2, 125, "t"}};
+  for (const auto& step : steps) {
+    screen.move(step.row, step.col);
+    screen.write(step.text);
+    out.clear();
+    painter.paint(screen, out);
+    terminal.feed(out);
+    expect_shows(terminal, screen, step.text);
+  }
+}
+
 TEST_F(TerminalPainterTest, AMovedPieceCostsAFewDozenBytes) {
   con::TerminalPainter painter(gbk_, traits());
   painter.set_size(30, 60);
