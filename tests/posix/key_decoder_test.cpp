@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "gbk/gbk_text.h"
 #include "console/posix/key_map.h"
+#include "gbk/gbk_text.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <random>
 #include <string>
 
-#include "gbk/gbk_text.h"
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
 #include "emulated_terminal.h"
 #include "gbk/gbk.h"
+#include "gbk/gbk_text.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "gbk/gbk_text.h"
 #include "console/posix/key_decoder.h"
 #include "console/posix/terminal_painter.h"
+#include "gbk/gbk_text.h"
 
 namespace con {
 

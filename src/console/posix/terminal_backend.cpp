@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "console/platform.h"
-#include "gbk/gbk_text.h"
 #include "console/posix/terminal.h"
 #include "console/screen_model.h"
+#include "gbk/gbk_text.h"
 
 namespace con {
 
