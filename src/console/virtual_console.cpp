@@ -12,6 +12,10 @@ namespace {
 // The time of a key scripted "never before a wait": far off, yet far from the
 // clock's end, so that schedules counted from it do not overflow.
 constexpr Backend::Nanos kFarOff = std::chrono::hours(24 * 365 * 100);
+// A key scripted for a later check arrives this long before that check's
+// time, between two checks as a real key does: the check it ends is the first
+// whose time is not before the key's, not the one just before.
+constexpr Backend::Nanos kBeforeItsCheck = Pacer::kCheckPace / 3;
 
 }  // namespace
 
@@ -28,7 +32,8 @@ std::uint64_t VirtualConsole::checks() const { return static_cast<std::uint64_t>
 
 Backend::Nanos VirtualConsole::arrival(std::uint64_t at_check) const {
   if (at_check >= static_cast<std::uint64_t>((kFarOff - now_) / Pacer::kCheckPace)) return kFarOff;
-  return now_ + static_cast<std::int64_t>(at_check) * Pacer::kCheckPace;
+  if (at_check == 0) return now_;
+  return now_ + static_cast<std::int64_t>(at_check) * Pacer::kCheckPace - kBeforeItsCheck;
 }
 
 void VirtualConsole::present(ScreenModel&) { ++presents_; }

@@ -28,7 +28,8 @@ struct ScriptEnd : std::runtime_error {
 class VirtualConsole : public Backend {
  public:
   // Key codes, arriving now (or `at_check` keyboard checks' time from now:
-  // the time of check `at_check` when the layer's schedule stands at now).
+  // a little before the time of check `at_check` when the layer's schedule
+  // stands at now, so that check is the first to see them).
   // Keys arrive in the order they are scripted: a key waits for those before it.
   void press(std::initializer_list<int> codes) { add(codes, 0); }
   void press_at(std::uint64_t at_check, std::initializer_list<int> codes) { add(codes, at_check); }

@@ -81,8 +81,10 @@ class KeyPace : public ::testing::Test {
     game::nn = kO;
     EXPECT_EQ(game::start_game(), game::PieceEnd::locked);
     std::vector<std::int64_t> at;
+    // To the nearest check: a present after a key comes at the key's time,
+    // a little before the time of the check that sees it.
     for (const auto& s : console.shown)
-      if (s.row >= 0) at.push_back((s.at - start_) / kPace);
+      if (s.row >= 0) at.push_back((s.at - start_ + kPace / 2) / kPace);
     return at;
   }
 
@@ -136,7 +138,7 @@ TEST_F(KeyPace, AStallIsNotMadeUpByHurrying) {
     const auto at = fall();
     ASSERT_EQ(at.size(), 26u) << shown_rows(at);
     EXPECT_EQ(at[2], 2 * kStep) << shown_rows(at);
-    EXPECT_EQ(at[3], 3 * kStep + 90'000) << shown_rows(at);
+    EXPECT_EQ(at[3], 3 * kStep + (3s + kPace / 2) / kPace) << shown_rows(at);  // the stall to the nearest check
     for (std::size_t row = 4; row < at.size(); ++row) EXPECT_EQ(at[row] - at[row - 1], kStep) << shown_rows(at);
   }
 }
