@@ -1,9 +1,10 @@
 """Play in a real terminal: the game screen, moves and turns, pause, ESC and R."""
 
+import termios
 import time
 
 from screens import (END_SCREEN, FALLING_COLOUR, KIND_NAMES, SPAWN_COLUMN, check_colour, check_game_screen,
-                     check_screen, check_start_screen, piece_at, placed, wait_spawn, well_cells)
+                     check_screen, check_start_screen, leave_with_escape, piece_at, placed, wait_spawn, well_cells)
 from tmux_harness import Failure, ansi_colour, check, run_tests, Game
 
 
@@ -106,6 +107,27 @@ def test_moves_and_turns(binary):
               "it" % between)
 
 
+def test_game_mode_takes_every_key_and_keeps_ctrl_c(binary):
+    # Keys one by one without echo, no flow control (Ctrl-S would stop the game's output), Ctrl-C a signal.
+    with Game(binary) as game:
+        kind, row = start_game(game)
+        iflag, _, _, lflag = game.tty_modes()
+        faults = ["%s %s during play" % (name, "on" if wanted_off else "off")
+                  for name, flags, bit, wanted_off in [("IXON", iflag, termios.IXON, True),
+                                                       ("ECHO", lflag, termios.ECHO, True),
+                                                       ("ICANON", lflag, termios.ICANON, True),
+                                                       ("ISIG", lflag, termios.ISIG, False)]
+                  if bool(flags & bit) == wanted_off]
+        check(not faults, "the terminal's modes: " + ", ".join(faults))
+        game.keys("C-s")
+        try:
+            game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, SPAWN_COLUMN) or 0) > row + 1,
+                            "the piece to fall on after Ctrl-S (the screen froze?)")
+        finally:
+            game.keys("C-q")  # the output flows again, should it have stopped
+        leave_with_escape(game, "ESC and a key after Ctrl-S")
+
+
 def test_pause_holds_everything_and_any_key_goes_on(binary):
     with Game(binary) as game:
         kind, row = start_game(game)
@@ -155,6 +177,7 @@ if __name__ == "__main__":
     run_tests([
         test_game_screen_texts_preview_and_colours,
         test_moves_and_turns,
+        test_game_mode_takes_every_key_and_keeps_ctrl_c,
         test_pause_holds_everything_and_any_key_goes_on,
         test_esc_shows_the_end_screen_and_a_key_ends,
         test_r_returns_to_the_start_screen,

@@ -27,6 +27,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import traceback
 import unicodedata
@@ -503,6 +504,11 @@ class Game:
         """`stty -g` of the pane's terminal, read from outside."""
         with open(self.pane_tty(), "rb") as tty:
             return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True).stdout.strip()
+
+    def tty_modes(self):
+        """The pane's terminal modes read from outside: (iflag, oflag, cflag, lflag) of termios."""
+        with open(self.pane_tty(), "rb") as tty:
+            return tuple(termios.tcgetattr(tty.fileno())[:4])
 
     def write_tty(self, data):
         """Writes bytes to the pane's terminal, as another program on it would."""
