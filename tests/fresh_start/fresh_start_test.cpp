@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/virtual_console.h"
 #include "frontend/flow.h"
@@ -51,7 +52,7 @@ constexpr int kWarmUpRounds = 500;
 
 TEST(FreshStarts, FiveThousandKeepStackAndMemoryFlat) {
   con::VirtualConsole console;
-  con::attach(&console);
+  const test_console::Attached attached(console);
   // Each round answers the menu with 2 or 3 and leaves the page with a key;
   // the keys are handed over one round at a time, as the waits come.
   int waits = 0;
@@ -81,7 +82,6 @@ TEST(FreshStarts, FiveThousandKeepStackAndMemoryFlat) {
   const std::uintptr_t depth = first_frame > last_frame ? first_frame - last_frame : last_frame - first_frame;
   EXPECT_LT(depth, 4096u) << "the stack grew between the first and the last wait";
   EXPECT_LE(allocations_at_end - allocations_at_warm_up, 8) << "allocations still live keep growing";
-  con::attach(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "attached_console.h"
 #include "core_well.h"
 #include "fresh_work_dir.h"
 #include "frontend/flow.h"
@@ -23,17 +24,13 @@ class GameSetUp : public FreshWorkDir {
  protected:
   void SetUp() override {
     FreshWorkDir::SetUp();
-    con::attach(&console);
     core_well::reset_game_state();
     std::memset(game::dia, 0, sizeof game::dia);
     game::grade = 700;  // left from an earlier game
   }
-  void TearDown() override {
-    con::attach(nullptr);
-    FreshWorkDir::TearDown();
-  }
 
   core_well::SnapshotConsole console;
+  const test_console::Attached attached{console};
 };
 
 TEST_F(GameSetUp, DrawsTheGameScreenWithTheRecordThenThePiecesFall) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/game_screen.h"
 #include "console/pacer.h"
 #include "core/drop_loop.h"
@@ -196,7 +197,7 @@ TEST(CoreProperty, RandomKeyStreamsKeepTheWellSound) {
     std::mt19937 random(seed);
     const int shaft = 1 + static_cast<int>(random() % 18);
     RandomPlayer player(seed, 500 + static_cast<int>(random() % 3000), shaft);
-    con::attach(&player);
+    const test_console::Attached attached(player);
     con::set_size(60, 30);
     core_well::reset_game_state();
     con::color(15);
@@ -219,7 +220,6 @@ TEST(CoreProperty, RandomKeyStreamsKeepTheWellSound) {
     }
     EXPECT_TRUE(over) << "once the keys run out, pieces that fall untouched end the game";
     cleared_rows += game::grade / 100;
-    con::attach(nullptr);
   }
   EXPECT_GT(pieces, 100);
   EXPECT_GT(cleared_rows, 10) << "the streams cleared rows";

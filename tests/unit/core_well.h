@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/virtual_console.h"
@@ -97,14 +98,13 @@ class SnapshotConsole : public con::VirtualConsole {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    con::attach(&console);
     con::set_size(60, 30);
     reset_game_state();
     lay_out_empty_well();
   }
-  void TearDown() override { con::attach(nullptr); }
 
   SnapshotConsole console;
+  const test_console::Attached attached{console};
 };
 
 // Keyboard checks of the drop countdown between two gravity steps.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/virtual_console.h"
@@ -68,7 +69,7 @@ class GameOver : public FreshWorkDir {
  protected:
   void SetUp() override { start_case(); }
   void TearDown() override {
-    con::attach(nullptr);
+    attached.reset();
     FreshWorkDir::TearDown();
   }
 
@@ -76,8 +77,9 @@ class GameOver : public FreshWorkDir {
   // screen's size; a table of cases calls it again for each case.
   void start_case() {
     enter_fresh_dir();
+    attached.reset();
     console = std::make_unique<con::VirtualConsole>();
-    con::attach(console.get());
+    attached.emplace(*console);
     con::set_size(60, 30);
     row_18_at_waits.clear();
   }
@@ -119,6 +121,7 @@ class GameOver : public FreshWorkDir {
   }
 
   std::unique_ptr<con::VirtualConsole> console;
+  std::optional<test_console::Attached> attached;  // the case's console, until the next case
   std::vector<std::string> row_18_at_waits;
   std::function<void()> meanwhile;  // done once, at the first wait
 };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "screen_check.h"
@@ -24,7 +25,7 @@ TEST(HelpPages, EachPageDrawsItsItemsOnAClearedConsoleOf100By30) {
   const Case cases[] = {{"2\n", key_help_items()}, {"3\n", rules_items()}};
   for (const Case& c : cases) {
     con::VirtualConsole console;
-    con::attach(&console);
+    const test_console::Attached attached(console);
     console.type(c.answer);
     EXPECT_EQ(run_until_script_ends(), kStillWaiting) << c.answer;
     EXPECT_EQ(console.size_requests(), (Sizes{{110, 30}, {100, 30}})) << c.answer;
@@ -35,7 +36,6 @@ TEST(HelpPages, EachPageDrawsItsItemsOnAClearedConsoleOf100By30) {
       SCOPED_TRACE(c.answer);
       expect_screen(con::screen(), c.items);
     }
-    con::attach(nullptr);
   }
 }
 
@@ -46,7 +46,7 @@ TEST(HelpPages, AnyKeyEndsThePageAndIsUsedUp) {
   for (const char* answer : {"2\n", "3\n"}) {
     for (const std::vector<int>& key : keys) {
       con::VirtualConsole console;
-      con::attach(&console);
+      const test_console::Attached attached(console);
       console.type(answer);
       console.press_codes(key);
       console.type("\n");
@@ -57,7 +57,6 @@ TEST(HelpPages, AnyKeyEndsThePageAndIsUsedUp) {
         SCOPED_TRACE(what);
         expect_screen(con::screen(), start_screen_items(""));
       }
-      con::attach(nullptr);
     }
   }
 }
@@ -68,7 +67,7 @@ TEST(HelpPages, TheSecondCodeOfAKeyEndsTheNextPage) {
   const char* pages[][2] = {{"2\n", "3\n"}, {"3\n", "2\n"}, {"2\n", "2\n"}};
   for (const auto& page : pages) {
     con::VirtualConsole console;
-    con::attach(&console);
+    const test_console::Attached attached(console);
     console.type(page[0]);
     console.press_arrow(con::VirtualConsole::kUp);
     console.type(page[1]);
@@ -80,14 +79,13 @@ TEST(HelpPages, TheSecondCodeOfAKeyEndsTheNextPage) {
       expect_screen(con::screen(), start_screen_items(""));
     }
     EXPECT_EQ(con::_kbhit(), 0) << what;
-    con::attach(nullptr);
   }
 }
 
 TEST(HelpPages, AnAnswerOutsideTheMenuAfterAPageEndsTheProgram) {
   for (const char* answer : {"2\n", "3\n"}) {
     con::VirtualConsole console;
-    con::attach(&console);
+    const test_console::Attached attached(console);
     console.type(answer);
     console.press({'k'});
     console.type("0\n");
@@ -96,7 +94,6 @@ TEST(HelpPages, AnAnswerOutsideTheMenuAfterAPageEndsTheProgram) {
       SCOPED_TRACE(answer);
       expect_screen(con::screen(), start_screen_items("0"));
     }
-    con::attach(nullptr);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "core/drop_loop.h"
@@ -65,11 +66,9 @@ class TimedConsole : public core_well::SnapshotConsole {
 class KeyPace : public ::testing::Test {
  protected:
   void SetUp() override {
-    con::attach(&console);
     con::set_size(60, 30);
     core_well::reset_game_state();
   }
-  void TearDown() override { con::attach(nullptr); }
 
   // One O from the spawn place to the floor, with keys scripted beforehand;
   // the times it showed at each row, in checks since the piece began.
@@ -96,6 +95,7 @@ class KeyPace : public ::testing::Test {
   }
 
   TimedConsole console;
+  const test_console::Attached attached{console};
   Nanos start_{0};
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/virtual_console.h"
@@ -71,10 +72,8 @@ inline void press_all(con::VirtualConsole& console, const std::vector<int>& code
 // A virtual console attached to the layer for the length of a test.
 class OnVirtualConsole : public ::testing::Test {
  protected:
-  void SetUp() override { con::attach(&console); }
-  void TearDown() override { con::attach(nullptr); }
-
   con::VirtualConsole console;
+  const test_console::Attached attached{console};
 };
 
 }  // namespace screen_check

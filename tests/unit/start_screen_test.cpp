@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "frontend/flow.h"
@@ -86,7 +87,7 @@ const MenuCase kMenuCases[] = {
 TEST(MenuAnswers, EachAnswerDoesWhatItSays) {
   for (const MenuCase& c : kMenuCases) {
     con::VirtualConsole console;
-    con::attach(&console);
+    const test_console::Attached attached(console);
     if (c.piped) console.pipe_input(c.piped);
     press_all(console, c.keys);
     EXPECT_EQ(run_until_script_ends(), c.exit_code) << c.what;
@@ -99,7 +100,6 @@ TEST(MenuAnswers, EachAnswerDoesWhatItSays) {
       SCOPED_TRACE(c.what);
       expect_screen(con::screen(), items);
     }
-    con::attach(nullptr);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/screen_model.h"
@@ -93,11 +94,10 @@ const ReadCase kReadCases[] = {
 TEST_F(TypedInput, ReadsTakeWhatTheirFormatTakesAndLeaveTheRest) {
   for (const ReadCase& c : kReadCases) {
     con::VirtualConsole keyboard;
-    con::attach(&keyboard);
+    const test_console::Attached attached(keyboard);
     for (int key : c.keys) keyboard.press({key});
     EXPECT_EQ(run_reads(c.reads), c.results) << c.what;
   }
-  con::attach(nullptr);
 }
 
 // The reads of kReadCases, their lines coming from a pipe: the same results.
@@ -116,7 +116,7 @@ TEST_F(TypedInput, PipedLinesReadAsTyped) {
   };
   for (const Case& c : cases) {
     con::VirtualConsole piped;
-    con::attach(&piped);
+    const test_console::Attached attached(piped);
     piped.pipe_input(c.text);
     con::gotoxy(21, 46);
     EXPECT_EQ(run_reads(c.reads), c.results) << c.text;
@@ -124,7 +124,6 @@ TEST_F(TypedInput, PipedLinesReadAsTyped) {
     EXPECT_EQ(con::screen().cursor_row(), 21);
     EXPECT_EQ(con::screen().cursor_col(), 46);
   }
-  con::attach(nullptr);
 }
 
 TEST_F(TypedInput, TypedLineEchoesAtTheCursorInTheColourInForce) {
