@@ -32,6 +32,10 @@ class Backend {
   // Brings the console up to date with the layer's screen copy; a pass with
   // nothing changed writes nothing (a resize or a resume may draw it all).
   virtual void present(ScreenModel& screen) = 0;
+  // The layer is done with the console (it detaches): what stays behind once
+  // the program ends goes by the screen copy as it stands, such as where the
+  // cursor is left. Nothing by default.
+  virtual void leave(ScreenModel& screen) { static_cast<void>(screen); }
 
   // The clock that deadlines are given on: the steady clock; a test console
   // simulates its own.
@@ -61,5 +65,18 @@ class Backend {
   // "title ...": the window caption, given in GBK.
   virtual void set_title(const std::string& gbk_text) = 0;
 };
+
+// The time from `now` until `deadline` in whole milliseconds, as the
+// platforms' waits take it: rounded up, so that a wait of that long never ends
+// before the deadline; 0 once it has passed; `forever` for kNoDeadline; no
+// more than `longest`, the most that the platform's wait takes.
+template <typename Millis>
+Millis millis_until(Backend::Nanos deadline, Backend::Nanos now, Millis forever, Millis longest) {
+  if (deadline == Backend::kNoDeadline) return forever;
+  if (deadline <= now) return 0;
+  const auto millis =
+      (deadline - now + std::chrono::milliseconds(1) - Backend::Nanos(1)) / std::chrono::milliseconds(1);
+  return millis >= static_cast<decltype(millis)>(longest) ? longest : static_cast<Millis>(millis);
+}
 
 }  // namespace con

@@ -246,6 +246,7 @@ int skip_blanks() {
 
 void attach(Backend* backend) {
   LayerState& layer = state();
+  if (layer.backend != nullptr) layer.backend->leave(layer.screen);
   layer.backend = backend;
   layer.pacer = Pacer();
   layer.keys.clear();

@@ -11,7 +11,9 @@ class Backend;
 class ScreenModel;
 
 // Attaches the console that the operations below act on (nullptr detaches).
-// The screen copy starts blank at 80 x 25 with colour 7 and a visible cursor.
+// The console attached before is left first (Backend::leave) with the screen
+// copy as it stands. The screen copy then starts blank at 80 x 25 with colour
+// 7 and a visible cursor.
 void attach(Backend* backend);
 ScreenModel& screen();
 

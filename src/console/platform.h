@@ -9,12 +9,11 @@
 
 namespace con {
 
-class ScreenModel;
-
 // Opens the real console for the game: puts the terminal into game mode and
 // owns putting it back, on every way out (the returned object's destruction,
 // a fatal signal, a suspend). Returns nullptr and an explanation when the
-// program cannot run here (standard output is not a terminal, say).
-std::unique_ptr<Backend> open_platform_console(ScreenModel& screen, std::string& error);
+// program cannot run here (standard output is not a terminal, say). The
+// screen copy reaches the console through the layer only (Backend).
+std::unique_ptr<Backend> open_platform_console(std::string& error);
 
 }  // namespace con

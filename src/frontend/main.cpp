@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       break;
   }
   std::string error;
-  auto backend = con::open_platform_console(con::screen(), error);
+  auto backend = con::open_platform_console(error);
   if (!backend) {
     std::fprintf(stderr, "yunjie: %s\n", error.c_str());
     return 1;
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   con::attach(backend.get());
   const int code = frontend::run_program();
   con::flush();
-  backend.reset();  // hands the terminal back while the screen copy still shows the last screen
-  con::attach(nullptr);
+  con::attach(nullptr);  // the console is left with the last screen
+  backend.reset();       // and hands the terminal back
   return code;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "attached_console.h"
 #include "console/screen_model.h"
 #include "console/virtual_console.h"
 #include "gbk/gbk.h"
@@ -165,14 +166,29 @@ TEST(ConsoleWaits, ComeAfterTheScreenIsUpToDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WaitWatcher console;
-    con::attach(&console);
+    const test_console::Attached attached(console);
     c.input(console);
     con::print("prompt");
     c.wait(number);
     ASSERT_FALSE(console.shown_at_waits.empty());
     EXPECT_EQ(console.shown_at_waits.front(), "prompt");
-    con::attach(nullptr);
   }
+}
+
+// Detaching leaves the console with the last screen, before the screen copy
+// starts afresh: a backend places its cursor or keeps its last frame so.
+TEST(ConsoleLayer, DetachingLeavesTheConsoleWithTheLastScreen) {
+  struct LeftConsole : con::VirtualConsole {
+    std::vector<std::string> left;  // row 2 at each leave
+    void leave(con::ScreenModel& screen) override { left.push_back(screen.text(2, 4, 4)); }
+  } console;
+  {
+    const test_console::Attached attached(console);
+    con::gotoxy(2, 4);
+    con::print("last");
+    EXPECT_TRUE(console.left.empty());
+  }
+  EXPECT_EQ(console.left, std::vector<std::string>{"last"});
 }
 
 }  // namespace

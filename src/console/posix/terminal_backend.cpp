@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cwchar>
+#include <limits>
 #include <memory>
 
 #include "console/platform.h"
@@ -40,15 +41,7 @@ class TerminalBackend final : public Backend {
 };
 
 bool TerminalBackend::wait_input(Nanos deadline) {
-  int timeout_ms = -1;
-  if (deadline != kNoDeadline) {
-    const Nanos left = deadline - now();
-    // Whole milliseconds, rounded up: the wait never ends before the deadline.
-    timeout_ms =
-        left <= Nanos::zero()
-            ? 0
-            : static_cast<int>((left + std::chrono::milliseconds(1) - Nanos(1)) / std::chrono::milliseconds(1));
-  }
+  const int timeout_ms = millis_until(deadline, now(), -1, std::numeric_limits<int>::max());
   return !terminal_->wait_for_input(timeout_ms);  // a key, or a signal (a resize, a resume) that the next present shows
 }
 
@@ -109,7 +102,7 @@ void TerminalBackend::set_title(const std::string& gbk_text) {
 
 }  // namespace
 
-std::unique_ptr<Backend> open_platform_console(ScreenModel&, std::string& error) {
+std::unique_ptr<Backend> open_platform_console(std::string& error) {
   std::unique_ptr<Terminal> terminal = Terminal::open(error);
   if (!terminal) return nullptr;
   return std::make_unique<TerminalBackend>(std::move(terminal));

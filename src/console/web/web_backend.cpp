@@ -5,6 +5,7 @@
 // changed, go to the browser's storage: right after a record is written, the
 // game-over screen waits for its answer.
 
+#include <limits>
 #include <memory>
 
 #include "console/platform.h"
@@ -25,20 +26,11 @@ const char kAlternateScreen[] = "\x1b[?1049h";
 const char kDefaultColours[] = "\x1b[0m";
 const char kHideCursor[] = "\x1b[?25l";
 
-// Whole milliseconds until the deadline, rounded up: the wait never ends before it.
-int millis_until(Backend::Nanos deadline, Backend::Nanos now) {
-  if (deadline == Backend::kNoDeadline) return -1;
-  const Backend::Nanos left = deadline - now;
-  if (left <= Backend::Nanos::zero()) return 0;
-  return static_cast<int>((left + std::chrono::milliseconds(1) - Backend::Nanos(1)) / std::chrono::milliseconds(1));
-}
-
 class WebConsole final : public Backend {
  public:
-  explicit WebConsole(ScreenModel& screen) : screen_(screen), output_(kAlternateScreen) {}
+  WebConsole() : output_(kAlternateScreen) {}
 
   ~WebConsole() override {
-    present(screen_);
     // The cursor goes: nothing takes the terminal over after the program, and
     // a cursor would only show under the last text.
     web::write_to_page(std::string(kDefaultColours) + kHideCursor);
@@ -51,7 +43,12 @@ class WebConsole final : public Backend {
     output_.clear();
   }
 
-  bool wait_input(Nanos deadline) override { return web::wait_for_key(millis_until(deadline, now())); }
+  // The last screen stays on the page after the program.
+  void leave(ScreenModel& screen) override { present(screen); }
+
+  bool wait_input(Nanos deadline) override {
+    return web::wait_for_key(millis_until(deadline, now(), -1, std::numeric_limits<int>::max()));
+  }
 
   void take_keys(std::vector<int>& codes) override {
     for (int code; (code = web::take_key()) >= 0;) codes.push_back(code);
@@ -71,15 +68,12 @@ class WebConsole final : public Backend {
   }
 
  private:
-  ScreenModel& screen_;
   web::PagePainter painter_;
   std::string output_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> open_platform_console(ScreenModel& screen, std::string&) {
-  return std::make_unique<WebConsole>(screen);
-}
+std::unique_ptr<Backend> open_platform_console(std::string&) { return std::make_unique<WebConsole>(); }
 
 }  // namespace con

@@ -19,44 +19,28 @@ bool is_console(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-// The time left until a deadline in whole milliseconds, rounded up, so that a
-// wait never ends before it; INFINITE for no deadline.
-DWORD millis_until(Backend::Nanos deadline, Backend::Nanos now) {
-  if (deadline == Backend::kNoDeadline) return INFINITE;
-  if (deadline <= now) return 0;
-  const auto millis =
-      (deadline - now + std::chrono::milliseconds(1) - Backend::Nanos(1)) / std::chrono::milliseconds(1);
-  return millis >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(millis);
-}
-
 class Win32Console : public Backend {
  public:
-  Win32Console(ScreenModel& screen, HANDLE out, HANDLE keys, bool keys_are_stdin)
-      : screen_(screen),
-        out_(out),
-        keys_handle_(keys),
-        owns_keys_handle_(!keys_are_stdin),
-        writer_(out),
-        keyboard_(keys) {
+  Win32Console(HANDLE out, HANDLE keys, bool keys_are_stdin)
+      : out_(out), keys_handle_(keys), owns_keys_handle_(!keys_are_stdin), writer_(out), keyboard_(keys) {
     win32::enter_game_mode(out, keys);
-    // The user made the window larger or smaller: what shows is drawn anew
-    // at once, also while the game waits for a key.
-    keyboard_.on_window_resized([this] {
-      if (writer_.read_size()) writer_.present(screen_);
-    });
+    // The user made the window larger or smaller: the event ends the wait,
+    // and the layer's present that follows draws anew what shows, also while
+    // the game waits for a key.
+    keyboard_.on_window_resized([this] { writer_.read_size(); });
   }
   ~Win32Console() override {
-    writer_.leave(screen_);
     std::fflush(stdout);
     win32::restore_console();
     if (owns_keys_handle_) CloseHandle(keys_handle_);
   }
 
   void present(ScreenModel& screen) override { writer_.present(screen); }
+  void leave(ScreenModel& screen) override { writer_.leave(screen); }
 
   // The console's input handle is signalled while any input event waits.
   bool wait_input(Nanos deadline) override {
-    const DWORD result = keyboard_.wait(millis_until(deadline, now()));
+    const DWORD result = keyboard_.wait(millis_until<DWORD>(deadline, now(), INFINITE, INFINITE - 1));
     if (result == WAIT_FAILED) {
       // The console's input is gone: no key can ever come.
       win32::restore_console();
@@ -94,7 +78,6 @@ class Win32Console : public Backend {
   }
 
  private:
-  ScreenModel& screen_;
   HANDLE out_;
   HANDLE keys_handle_;
   bool owns_keys_handle_;  // standard input is redirected: the keys come from CONIN$
@@ -104,21 +87,21 @@ class Win32Console : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> open_platform_console(ScreenModel& screen, std::string& error) {
+std::unique_ptr<Backend> open_platform_console(std::string& error) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!is_console(out)) {
     error = "standard output is not a console";
     return nullptr;
   }
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  if (is_console(in)) return std::make_unique<Win32Console>(screen, out, in, true);
+  if (is_console(in)) return std::make_unique<Win32Console>(out, in, true);
   const HANDLE keys = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   if (keys == INVALID_HANDLE_VALUE) {
     error = "the console's keyboard cannot be opened";
     return nullptr;
   }
-  return std::make_unique<Win32Console>(screen, out, keys, false);
+  return std::make_unique<Win32Console>(out, keys, false);
 }
 
 }  // namespace con
