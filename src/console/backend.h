@@ -2,9 +2,11 @@
 // What the console layer needs from a real or virtual console: only what
 // differs from one platform to the next. The pace of the keyboard check, the
 // keys that wait for _getch and the typed line's editing are the layer's own
-// (console.cpp, pacer.h); a backend waits, hands over keys and draws. The
-// terminal backend, the Windows console backend and the virtual test console
-// are siblings behind this one interface; the build or the test picks one.
+// (console.cpp, typed_input.cpp, pacer.h); a backend waits, hands over keys
+// and draws. The POSIX terminal backend (posix/), the Windows console backend
+// (win32/), the web page's backend (web/) and the virtual test console are
+// siblings behind this one interface; the build or the test picks one. Only
+// the backends' folders include a platform header.
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,9 @@
+// The console layer's operations: the attached console, its keys and the
+// pace of the keyboard checks, and drawing into the screen copy. Typed lines
+// and the reads over them are typed_input.cpp's.
+
 #include "console/console.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -11,32 +14,13 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/layer.h"
 #include "console/pacer.h"
 #include "console/screen_model.h"
-#include "gbk/gbk_bytes.h"
 
 namespace con {
 
 namespace {
-
-// A typed line longer than this takes no more characters, as a console's line
-// buffer fills up; it keeps the pending text bounded.
-constexpr std::size_t kMaxTypedLine = 1024;
-
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kEsc = 27;
-constexpr int kTab = 9;
-constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
-
-// Where the echo of one typed character began, its size in bytes and the
-// columns its echo took (a Tab's reach to the next tab stop).
-struct TypedChar {
-  int row;
-  int col;
-  std::size_t size;
-  int columns;
-};
 
 struct LayerState {
   ScreenModel screen;
@@ -48,22 +32,12 @@ struct LayerState {
   // waits for the next _getch or _kbhit, as in the runtime's own one-code
   // buffer, and a typed line never sees it.
   int held_code = -1;
-  std::string pending;           // standard input's typed text not read yet
-  std::vector<TypedChar> typed;  // the line being typed, character by character; kept for its storage
-  std::size_t read_pos = 0;
-  bool end_of_input = false;
 };
 
 LayerState& state() {
   static LayerState layer;
   return layer;
 }
-
-bool is_blank(int byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
-}
-
-bool is_prefix(int code) { return (code & kExtendedKeyMark) != 0; }
 
 // What a keyboard check finds waiting: a held second code or arrived keys.
 bool key_waiting() { return state().held_code >= 0 || !state().keys.empty(); }
@@ -128,9 +102,11 @@ Checks make_checks(std::int64_t limit) {
   }
 }
 
+}  // namespace
+
 // The next code from the keyboard, waiting for one; the console is brought up
 // to date before the wait.
-int next_code() {
+int layer::next_code() {
   LayerState& layer = state();
   if (layer.keys.empty() && layer.backend) {
     // The checks after a wait for a key (a menu, a page, a prompt) begin a
@@ -146,103 +122,9 @@ int next_code() {
   return code;
 }
 
-// One typed line from the keyboard, echoed at the cursor in the colour in
-// force, with the editing a console's line mode gives.
-bool read_typed_line(std::string& line) {
-  ScreenModel& screen = state().screen;
-  std::vector<TypedChar>& typed = state().typed;
-  typed.clear();
-  auto erase_last = [&] {
-    const auto [row, col, size, columns] = typed.back();
-    typed.pop_back();
-    line.resize(line.size() - size);
-    screen.move(row, col);
-    screen.write(std::string(static_cast<std::size_t>(columns), ' '));
-    screen.move(row, col);
-  };
-  line.clear();
-  for (;;) {
-    const int code = next_code();
-    if (is_prefix(code)) {  // an extended key has no place in a line
-      next_code();
-      continue;
-    }
-    if (code == kEnter || code == '\n') {
-      line += '\n';
-      screen.write("\n", 1);
-      return true;
-    }
-    if (code == kBackspace || code == 127) {
-      if (!typed.empty()) erase_last();
-      continue;
-    }
-    if (code == kEsc) {
-      while (!typed.empty()) erase_last();
-      continue;
-    }
-    if (std::find(std::begin(kEndOfInputKeys), std::end(kEndOfInputKeys), code) != std::end(kEndOfInputKeys)) {
-      if (line.empty()) return false;
-      continue;
-    }
-    // A Tab is a character of the line, as in a console's line mode.
-    if ((code < 0x20 && code != kTab) || code == 0x7F) continue;
-    std::string character(1, static_cast<char>(code));
-    if (gbk::is_lead_byte(static_cast<unsigned char>(code))) character += static_cast<char>(next_code());
-    if (line.size() + character.size() > kMaxTypedLine) continue;
-    const int row = screen.cursor_row();
-    const int col = screen.cursor_col();
-    line += character;
-    screen.write(character);  // a Tab moves on to the next tab stop, blanking its way
-    const int columns = (screen.cursor_row() - row) * screen.cols() + screen.cursor_col() - col;
-    typed.push_back({row, col, character.size(), std::max(columns, static_cast<int>(character.size()))});
-  }
-}
+Backend* layer::backend() { return state().backend; }
 
-// Adds one more typed line to the pending text; false at the end of input,
-// which then stays ended, as a C stream's end-of-file mark does.
-bool fill_pending() {
-  LayerState& layer = state();
-  if (layer.end_of_input || layer.backend == nullptr) return false;
-  std::string line;
-  bool got;
-  if (layer.backend->typed_lines_from_keyboard()) {
-    got = read_typed_line(line);
-  } else {
-    layer.backend->present(layer.screen);  // what the prompt shows, before the wait for a piped line
-    got = layer.backend->read_piped_line(line);
-    layer.pacer.restart();
-  }
-  if (!got) {
-    layer.end_of_input = true;
-    return false;
-  }
-  layer.pending.erase(0, layer.read_pos);
-  layer.read_pos = 0;
-  layer.pending += line;
-  return true;
-}
-
-// The next pending byte without taking it, reading a line when none is
-// pending; -1 at the end of input.
-int peek_input() {
-  LayerState& layer = state();
-  while (layer.read_pos >= layer.pending.size())
-    if (!fill_pending()) return -1;
-  return static_cast<unsigned char>(layer.pending[layer.read_pos]);
-}
-
-void take_input() { ++state().read_pos; }
-
-int skip_blanks() {
-  int byte = peek_input();
-  while (byte != -1 && is_blank(byte)) {
-    take_input();
-    byte = peek_input();
-  }
-  return byte;
-}
-
-}  // namespace
+void layer::restart_pace() { state().pacer.restart(); }
 
 void attach(Backend* backend) {
   LayerState& layer = state();
@@ -274,7 +156,6 @@ int color(int c) {
 }
 
 void hidden_cursor() { state().screen.set_cursor_visible(false); }
-void show_cursor() { state().screen.set_cursor_visible(true); }
 
 void cls() { state().screen.clear(); }
 
@@ -354,64 +235,14 @@ int _getch() {
     layer.held_code = -1;
     return code;
   }
-  const int code = next_code();
-  if (!is_prefix(code)) return code;
+  const int code = layer::next_code();
+  if (!layer::is_prefix(code)) return code;
   // A backend delivers both codes of an extended key together.
   if (!layer.keys.empty()) {
     layer.held_code = layer.keys.front();
     layer.keys.pop_front();
   }
   return code & ~kExtendedKeyMark;
-}
-
-int scan_int(int* value) {
-  int byte = skip_blanks();
-  if (byte == -1) return -1;
-  bool negative = false;
-  if (byte == '+' || byte == '-') {
-    negative = byte == '-';
-    take_input();
-    byte = peek_input();
-  }
-  if (byte < '0' || byte > '9') return byte == -1 ? -1 : 0;
-  long long number = 0;
-  constexpr long long kLimit = 1LL << 32;  // beyond every int: saturate instead of wrapping
-  while (byte >= '0' && byte <= '9') {
-    number = std::min(number * 10 + (byte - '0'), kLimit);
-    take_input();
-    byte = peek_input();
-  }
-  if (negative) number = -number;
-  *value = static_cast<int>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
-  return 1;
-}
-
-int scan_word(char* out, int max_bytes) {
-  int byte = skip_blanks();
-  if (byte == -1) return -1;
-  int stored = 0;
-  while (stored < max_bytes && byte != -1 && !is_blank(byte)) {
-    out[stored++] = static_cast<char>(byte);
-    take_input();
-    byte = peek_input();
-  }
-  out[stored] = '\0';
-  return 1;
-}
-
-int scan_char(char* out) {
-  const int byte = peek_input();
-  if (byte == -1) return -1;
-  take_input();
-  *out = static_cast<char>(byte);
-  return 1;
-}
-
-void reset_input() {
-  LayerState& layer = state();
-  layer.pending.clear();
-  layer.read_pos = 0;
-  layer.end_of_input = false;
 }
 
 }  // namespace con

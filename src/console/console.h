@@ -26,8 +26,6 @@ int color(int c);
 int color_attribute(int c);
 // hidden_cursor: makes the cursor invisible.
 void hidden_cursor();
-// Shows the cursor again (used only when the program hands the terminal back).
-void show_cursor();
 
 // "cls": blanks the console and puts the cursor at (0, 0).
 void cls();

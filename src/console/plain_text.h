@@ -2,7 +2,7 @@
 // Plain text on standard output while no game runs (--help, --version): the
 // user's language, and the text in the encoding that the output takes.
 // Standard output may be a terminal, a file or a pipe. Implemented once per
-// platform (posix/, win32/).
+// platform (posix/, win32/, web/).
 
 #include <string>
 

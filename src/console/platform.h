@@ -1,6 +1,6 @@
 #pragma once
 // The platform's own console, as the program entry needs it. Implemented
-// once per platform (posix/, win32/).
+// once per platform (posix/, win32/, web/).
 
 #include <memory>
 #include <string>

@@ -210,7 +210,7 @@ TEST_F(Win32PaintTest, SmallWindowShowsWhatFitsAndTheNotice) {
   con::gotoxy(5, 79);
   con::print(GBK("名"));  // cut in half by the window's edge
   con::gotoxy(10, 20);
-  con::show_cursor();
+  con::screen().set_cursor_visible(true);
 
   painter.set_visible(80, 24);
   SimulatedConsole small(80, 24);
