@@ -10,9 +10,6 @@ else()
   set(yunjie_bindir ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# --version prints the project's version.
-target_compile_definitions(yunjie PRIVATE YUNJIE_VERSION="${PROJECT_VERSION}")
-
 # The manual pages carry the version; their date is that of their last change.
 set(YUNJIE_MAN_DATE 2026-12-22)
 configure_file(data/yunjie.6.in man/man6/yunjie.6 @ONLY)
