@@ -21,9 +21,9 @@ void ScreenModel::resize(int cols, int rows) {
   if (cols == cols_ && rows == rows_) return;
   std::vector<Cell> cells(static_cast<std::size_t>(cols) * rows, Cell{' ', CellPart::single, attr_});
   const int kept_cols = std::min(cols, cols_);
-  for (int r = 0; r < std::min(rows, rows_); ++r) {
-    Cell* const row = cells.data() + static_cast<std::size_t>(r) * cols;
-    std::copy_n(cells_.data() + index(r, 0), kept_cols, row);
+  for (int kept_row = 0; kept_row < std::min(rows, rows_); ++kept_row) {
+    Cell* const row = cells.data() + static_cast<std::size_t>(kept_row) * cols;
+    std::copy_n(cells_.data() + index(kept_row, 0), kept_cols, row);
     // A double-byte character cut in half by the new right edge does not survive.
     Cell& last = row[cols - 1];
     if (last.part == CellPart::lead) last = Cell{' ', CellPart::single, last.attr};
@@ -192,8 +192,8 @@ void ScreenModel::clear_dirty() {
 
 std::string ScreenModel::text(int row, int col, int width) const {
   std::string out;
-  for (int c = col; c < std::min(col + width, cols_); ++c) {
-    const Cell& cell = at(row, c);
+  for (int column = col; column < std::min(col + width, cols_); ++column) {
+    const Cell& cell = at(row, column);
     if (cell.part == CellPart::lead) {
       out += static_cast<char>(cell.code >> 8);
       out += static_cast<char>(cell.code & 0xFF);

@@ -12,8 +12,8 @@ namespace {
 
 std::string normalized(const std::string& codeset) {
   std::string name;
-  for (char c : codeset)
-    if (c != '-' && c != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char letter : codeset)
+    if (letter != '-' && letter != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   return name;
 }
 

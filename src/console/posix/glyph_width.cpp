@@ -16,7 +16,7 @@ const EastAsianWidthRange* find_range(wchar_t wide) {
   const auto* end = std::end(kGbkEastAsianWidths);
   const auto* range =
       std::upper_bound(std::begin(kGbkEastAsianWidths), end, code,
-                       [](std::uint32_t value, const EastAsianWidthRange& r) { return value < r.first; });
+                       [](std::uint32_t value, const EastAsianWidthRange& entry) { return value < entry.first; });
   if (range == std::begin(kGbkEastAsianWidths)) return nullptr;
   --range;
   return code <= range->last ? range : nullptr;

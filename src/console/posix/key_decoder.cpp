@@ -64,11 +64,11 @@ bool is_final(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 // The numbers of a parameter string "1;5"; empty fields count as 0.
 std::vector<int> numbers_of(const std::string& params) {
   std::vector<int> numbers{0};
-  for (char c : params) {
-    if (c == ';')
+  for (char param : params) {
+    if (param == ';')
       numbers.push_back(0);
-    else if (c >= '0' && c <= '9' && numbers.back() < 100000)
-      numbers.back() = numbers.back() * 10 + (c - '0');
+    else if (param >= '0' && param <= '9' && numbers.back() < 100000)
+      numbers.back() = numbers.back() * 10 + (param - '0');
   }
   return numbers;
 }
