@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attached_console.h"
@@ -172,6 +173,41 @@ TEST(ConsoleWaits, ComeAfterTheScreenIsUpToDate) {
     c.wait(number);
     ASSERT_FALSE(console.shown_at_waits.empty());
     EXPECT_EQ(console.shown_at_waits.front(), "prompt");
+  }
+}
+
+// A wait that ends without a key (a resize of the window, a resume) is
+// followed by a present before the next wait: the console draws anew what it
+// shows from that present, not from the event.
+TEST(ConsoleWaits, AnEventWithoutAKeyBringsThePresentBeforeTheNextWait) {
+  struct EventConsole : con::VirtualConsole {
+    bool event_pending = true;
+    std::vector<std::uint64_t> presents_at_waits;
+    bool wait_input(Nanos deadline) override {
+      presents_at_waits.push_back(presents());
+      if (std::exchange(event_pending, false)) return true;
+      return VirtualConsole::wait_input(deadline);
+    }
+  };
+  const struct {
+    const char* what;
+    void (*wait)();
+  } cases[] = {
+      {"a wait for a key", [] { con::_getch(); }},
+      {"the countdown",
+       [] {
+         int countdown = 100;
+         con::kbhit_countdown(countdown);
+       }},
+      {"a pause", [] { con::kbhit_wait(); }},
+  };
+  for (const auto& c : cases) {
+    EventConsole console;
+    const test_console::Attached attached(console);
+    console.press_at(5, {'a'});
+    c.wait();
+    ASSERT_GE(console.presents_at_waits.size(), 2u) << c.what;
+    EXPECT_GT(console.presents_at_waits[1], console.presents_at_waits[0]) << c.what;
   }
 }
 
