@@ -49,9 +49,6 @@ class TerminalPainter {
   // and puts the cursor on the line after the last text.
   void leave(std::string& out);
 
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
-
  private:
   // One terminal cell: a glyph of one column, the left half of a glyph of two
   // (the right half has width 0), in a console attribute.
