@@ -7,6 +7,7 @@
 // Paths are strings in the platform's own form, as native_file_name() gives
 // them, with ASCII suffixes added where a file of our own sits beside them.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -19,11 +20,16 @@ enum class Found {
   unusable,  // anything else: a directory, a FIFO, a device, a file without access
 };
 
-// A file being written afresh: written, pushed to the disk, closed.
+// A file being written, from its offset 0 on: written, pushed to the disk,
+// closed.
 class NewFile {
  public:
   virtual ~NewFile() = default;
   virtual bool write(const std::string& bytes) = 0;
+  // Copies the bytes of the file at `old` that lie beyond those written so
+  // far, each to the same offset, in constant memory; where the platform can
+  // tell them, the holes of a sparse file stay holes.
+  virtual bool copy_beyond(const std::string& old) = 0;
   // Pushes the written bytes to the disk.
   virtual bool flush() = 0;
   virtual bool close() = 0;
@@ -42,12 +48,19 @@ class FileSystem {
   // Where writes meant for `path` belong: the path itself, or the final target
   // of a symbolic link, so that the link stays a link.
   virtual std::string target(const std::string& path) = 0;
-  // Reads a whole regular file, never waiting: a FIFO or a device is unusable
-  // and is not read.
-  virtual Found read(const std::string& path, std::string& bytes) = 0;
+  // Reads the first `most` bytes of a regular file (all of a shorter one),
+  // never waiting: a FIFO or a device is unusable and is not read.
+  virtual Found read(const std::string& path, std::string& bytes, std::size_t most) = 0;
   // Creates `path` empty, replacing a file of that name, with the permissions
   // of the file at `like` where there is one; nullptr when that fails.
   virtual std::unique_ptr<NewFile> create(const std::string& path, const std::string& like) = 0;
+  // Opens the existing regular file at `path` to write over its bytes from
+  // offset 0 on, keeping its length and all that lies beyond; nullptr when
+  // that fails.
+  virtual std::unique_ptr<NewFile> overwrite(const std::string& path) = 0;
+  // False when this user may not create files in the directory that holds
+  // `path`; true when it may, or when that cannot be told beforehand.
+  virtual bool takes_new_files(const std::string& path) = 0;
   // Puts `from` in the place of `to` in one step.
   virtual bool rename(const std::string& from, const std::string& to) = 0;
   // True when nothing is left at `path`, also when there was nothing.
@@ -59,8 +72,12 @@ class FileSystem {
   // needs that for a created, renamed or removed file to stay so.
   virtual bool flush_dir(const std::string& path) = 0;
   // Takes the exclusive lock of the record pair whose score file is `path`,
-  // waiting a little for another game; nullptr when it cannot be had.
-  virtual std::unique_ptr<Lock> lock(const std::string& path) = 0;
+  // waiting up to about `wait_ms` for another game; nullptr when it cannot be
+  // had.
+  virtual std::unique_ptr<Lock> lock(const std::string& path, int wait_ms) = 0;
+  // Whether lock() can be had at all where `path` lies, another game's hold
+  // aside (a directory that may not be read cannot be locked).
+  virtual bool can_lock(const std::string& path) = 0;
 };
 
 // The platform's file system.

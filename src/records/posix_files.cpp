@@ -14,13 +14,14 @@
 #include <ctime>
 #include <vector>
 
+#include "records/posix_file_copy.h"
+
 namespace records {
 
 namespace {
 
-constexpr int kLockTries = 300;          // with kLockPause between them: about 3 s for another game's store
-constexpr long kLockPauseNs = 10000000;  // 10 ms
-constexpr int kMostLinks = 40;           // as the kernel follows them
+constexpr int kLockPauseMs = 10;  // between two tries of the lock
+constexpr int kMostLinks = 40;    // as the kernel follows them
 
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -54,7 +55,18 @@ class PosixNewFile : public NewFile {
   ~PosixNewFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  bool write(const std::string& bytes) override { return write_all(fd_, bytes); }
+  bool write(const std::string& bytes) override {
+    if (!write_all(fd_, bytes)) return false;
+    written_ += static_cast<off_t>(bytes.size());
+    return true;
+  }
+  bool copy_beyond(const std::string& old) override {
+    const int from = ::open(old.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (from < 0) return false;
+    const bool copied = records::copy_beyond(from, fd_, written_);
+    ::close(from);
+    return copied;
+  }
   bool flush() override { return ::fsync(fd_) == 0; }
   bool close() override {
     const int fd = fd_;
@@ -64,6 +76,7 @@ class PosixNewFile : public NewFile {
 
  private:
   int fd_;
+  off_t written_ = 0;
 };
 
 class DirectoryLock : public Lock {
@@ -93,7 +106,7 @@ class PosixFiles : public FileSystem {
     return current;  // a loop of links: opening it fails later
   }
 
-  Found read(const std::string& path, std::string& bytes) override {
+  Found read(const std::string& path, std::string& bytes, std::size_t most) override {
     // Looked at before it is opened: opening a device can itself do something.
     struct stat status;
     if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? Found::missing : Found::unusable;
@@ -103,12 +116,14 @@ class PosixFiles : public FileSystem {
     if (fd < 0) return errno == ENOENT ? Found::missing : Found::unusable;
     Found found = Found::unusable;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-      bytes.clear();
-      char buffer[4096];
-      ssize_t got;
-      while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-      if (got == 0) found = Found::file;
+      // Only the bytes asked for: a huge file costs what a small one does.
+      bytes.assign(most, '\0');
+      std::size_t done = 0;
+      ssize_t got = 1;
+      while (done < most && ((got = ::read(fd, &bytes[done], most - done)) > 0 || (got < 0 && errno == EINTR)))
+        if (got > 0) done += static_cast<std::size_t>(got);
+      bytes.resize(done);
+      if (got >= 0) found = Found::file;
     }
     ::close(fd);
     return found;
@@ -127,6 +142,22 @@ class PosixFiles : public FileSystem {
       ::fchmod(fd, status.st_mode & 07777);
     }
     return std::make_unique<PosixNewFile>(fd);
+  }
+
+  std::unique_ptr<NewFile> overwrite(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixNewFile>(fd);
+  }
+
+  bool takes_new_files(const std::string& path) override {
+    if (::faccessat(AT_FDCWD, directory_of(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+    return errno != EACCES && errno != EPERM;
   }
 
   bool rename(const std::string& from, const std::string& to) override {
@@ -150,18 +181,25 @@ class PosixFiles : public FileSystem {
     return flushed;
   }
 
-  std::unique_ptr<Lock> lock(const std::string& path) override {
+  std::unique_ptr<Lock> lock(const std::string& path, int wait_ms) override {
     // The directory, not a record file: a store renames new files over those.
     const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    for (int tries = 0; tries < kLockTries; ++tries) {
+    for (int tries = wait_ms / kLockPauseMs; tries >= 0; --tries) {
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<DirectoryLock>(fd);
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
-      const timespec pause = {0, kLockPauseNs};
+      if ((errno != EWOULDBLOCK && errno != EINTR) || tries == 0) break;
+      const timespec pause = {0, kLockPauseMs * 1000000L};
       ::nanosleep(&pause, nullptr);
     }
     ::close(fd);
     return nullptr;
+  }
+
+  bool can_lock(const std::string& path) override {
+    const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
   }
 };
 

@@ -41,10 +41,4 @@ std::int32_t score_over(const std::string& file, std::int32_t base) {
   return static_cast<std::int32_t>(bits);
 }
 
-std::string written_over(std::string file, const std::string& written) {
-  if (file.size() < written.size()) file.resize(written.size());
-  file.replace(0, written.size(), written);
-  return file;
-}
-
 }  // namespace records

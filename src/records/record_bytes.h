@@ -29,8 +29,4 @@ std::size_t read_translated(const std::string& file, unsigned char* bytes, std::
 // low bytes of `base`, lowest first, as many as the file holds, up to 4.
 std::int32_t score_over(const std::string& file, std::int32_t base);
 
-// A file's contents after `written` is written at its offset 0 without
-// truncating it: what lies beyond stays.
-std::string written_over(std::string file, const std::string& written);
-
 }  // namespace records

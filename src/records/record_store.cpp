@@ -12,18 +12,40 @@ constexpr char kNewSuffix[] = ".new";       // a store's new content, complete o
 constexpr char kCreatedSuffix[] = ".tmp";   // a missing file being created
 constexpr char kMarkerSuffix[] = ".ready";  // beside the score file: the new pair is complete
 
+// How long the lock is waited for: a store waits out another game's store;
+// the game set-up goes on without it soon, reading the files as they stand.
+constexpr int kStoreLockWaitMs = 3000;
+constexpr int kSetUpLockWaitMs = 100;
+
+// The bytes of a file that hold its first `count` bytes after translation:
+// each may be stored as two.
+constexpr std::size_t kScoreFileBytes = 2 * kScoreBytes;
+constexpr std::size_t kNameFileBytes = 2 * kNameBytes;
+
 std::string marker(const RecordPaths& paths) { return paths.score + kMarkerSuffix; }
 
-// Writes `bytes` into a new file at `path`, pushed to the disk and closed,
-// with the permissions of `like`; removes what it wrote when a step fails.
-bool write_new(FileSystem& files, const std::string& path, const std::string& bytes, const std::string& like) {
+// Writes `bytes` into a new file at `path`, then, where `over_like`, the
+// bytes of `like` beyond them, as a write over `like` would leave it; pushed
+// to the disk and closed, with the permissions of `like`. Removes what it
+// wrote when a step fails.
+bool write_new(FileSystem& files, const std::string& path, const std::string& bytes, const std::string& like,
+               bool over_like) {
   std::unique_ptr<NewFile> file = files.create(path, like);
   if (file == nullptr) return false;
-  bool written = file->write(bytes) && file->flush();
+  bool written = file->write(bytes) && (!over_like || file->copy_beyond(like)) && file->flush();
   written = file->close() && written;
   written = written && files.flush_dir(path);
   if (!written) files.remove(path);
   return written;
+}
+
+// Writes `bytes` over the start of the existing file at `path`, pushed to
+// the disk.
+bool write_in_place(FileSystem& files, const std::string& path, const std::string& bytes) {
+  std::unique_ptr<NewFile> file = files.overwrite(path);
+  if (file == nullptr) return false;
+  const bool written = file->write(bytes) && file->flush();
+  return file->close() && written;
 }
 
 // Creates a missing record file at its target holding `bytes`; how it stands
@@ -31,7 +53,7 @@ bool write_new(FileSystem& files, const std::string& path, const std::string& by
 Found create_missing(FileSystem& files, const std::string& path, const std::string& bytes) {
   const std::string target = files.target(path);
   const std::string created = target + kCreatedSuffix;
-  if (!write_new(files, created, bytes, target)) return Found::unusable;
+  if (!write_new(files, created, bytes, target, false)) return Found::unusable;
   if (!files.rename(created, target)) {
     files.remove(created);
     return Found::unusable;
@@ -78,14 +100,16 @@ bool finish_interrupted(FileSystem& files, const RecordPaths& paths) {
 }
 
 void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (&name)[kNameBytes]) {
-  // Without the lock the files are read as they stand, with nothing mended.
-  const std::unique_ptr<Lock> lock = files.lock(paths.score);
+  // Reading needs no lock: a store's renames are atomic. It is taken only to
+  // mend what a crash left and to create a missing file, and not waited for
+  // long. Without it the files are read as they stand, with nothing mended.
+  const std::unique_ptr<Lock> lock = files.lock(paths.score, kSetUpLockWaitMs);
   if (lock != nullptr) finish_interrupted(files, paths);
 
   std::string score_file;
   std::string name_file;
-  Found score = files.read(paths.score, score_file);
-  Found name_found = files.read(paths.name, name_file);
+  Found score = files.read(paths.score, score_file, kScoreFileBytes);
+  Found name_found = files.read(paths.name, name_file, kNameFileBytes);
   if (score == Found::missing) {
     score_file = translated(score_bytes(max));
     score = create_missing(files, paths.score, score_file);
@@ -106,14 +130,55 @@ void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (
   }
 }
 
+namespace {
+
+// Writes the new pair over the record files' own bytes, score first: for a
+// directory that takes no new files. A stop in the middle can leave the new
+// score beside the old name.
+bool store_in_place(FileSystem& files, const RecordPaths& paths, const std::string& score, const std::string& name) {
+  return write_in_place(files, files.target(paths.score), score) &&
+         write_in_place(files, files.target(paths.name), name);
+}
+
+// Writes the new pair beside the record files, marks it complete and renames
+// it over them: the old pair or the new one, whatever stops it.
+bool store_whole(FileSystem& files, const RecordPaths& paths, const std::string& score, const std::string& name) {
+  const std::string score_target = files.target(paths.score);
+  const std::string name_target = files.target(paths.name);
+  const std::string new_score = score_target + kNewSuffix;
+  const std::string new_name = name_target + kNewSuffix;
+  if (!write_new(files, new_score, score, score_target, true) || !write_new(files, new_name, name, name_target, true) ||
+      !write_new(files, marker(paths), "", "", false)) {
+    abandon(files, paths, new_score, new_name);
+    return false;
+  }
+  // The new pair is complete and marked: bring it in.
+  if (!files.rename(new_score, score_target)) {
+    abandon(files, paths, new_score, new_name);
+    return false;
+  }
+  // The score is in: from here on the pair can only be finished, now (with
+  // one more try) or by the next start.
+  return bring_in(files, paths) || bring_in(files, paths) || files.probe(new_name) == Found::missing;
+}
+
+}  // namespace
+
 StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grade, const char (&name)[kNameBytes]) {
-  const std::unique_ptr<Lock> lock = files.lock(paths.score);
-  if (lock == nullptr || !finish_interrupted(files, paths)) return {Outcome::failed, grade};
+  // Record files that may be written in a directory that takes no new files
+  // from this user are written over, as they stand.
+  const bool in_place =
+      !files.takes_new_files(files.target(paths.score)) || !files.takes_new_files(files.target(paths.name));
+  const std::unique_ptr<Lock> lock = files.lock(paths.score, kStoreLockWaitMs);
+  // Without a lock only where none can be had at all, and only in place.
+  if (lock == nullptr && !(in_place && !files.can_lock(paths.score))) return {Outcome::failed, grade};
+  if (!finish_interrupted(files, paths)) return {Outcome::failed, grade};
 
   // A missing file is not created here: it is the game set-up's to create.
   std::string score_file;
   std::string name_file;
-  if (files.read(paths.score, score_file) != Found::file || files.read(paths.name, name_file) != Found::file)
+  if (files.read(paths.score, score_file, kScoreFileBytes) != Found::file ||
+      files.read(paths.name, name_file, kNameFileBytes) != Found::file)
     return {Outcome::failed, grade};
   // Another game may have stored a record since this one loaded it. A score
   // file shorter than a score, which this program never writes, holds none.
@@ -122,26 +187,11 @@ StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grad
   const std::int32_t best = score_over(score_file, 0);
   if (holds_a_score && grade <= best) return {Outcome::beaten, best};
 
-  const std::string score_target = files.target(paths.score);
-  const std::string name_target = files.target(paths.name);
-  const std::string new_score = score_target + kNewSuffix;
-  const std::string new_name = name_target + kNewSuffix;
-  if (!write_new(files, new_score, written_over(score_file, translated(score_bytes(grade))), score_target) ||
-      !write_new(files, new_name, written_over(name_file, translated(std::string(name, kNameBytes))), name_target) ||
-      !write_new(files, marker(paths), "", "")) {
-    abandon(files, paths, new_score, new_name);
-    return {Outcome::failed, grade};
-  }
-  // The new pair is complete and marked: bring it in.
-  if (!files.rename(new_score, score_target)) {
-    abandon(files, paths, new_score, new_name);
-    return {Outcome::failed, grade};
-  }
-  // The score is in: from here on the pair can only be finished, now (with
-  // one more try) or by the next start.
-  if (!bring_in(files, paths) && !bring_in(files, paths) && files.probe(new_name) != Found::missing)
-    return {Outcome::failed, grade};
-  return {Outcome::stored, grade};
+  const std::string new_score = translated(score_bytes(grade));
+  const std::string new_name = translated(std::string(name, kNameBytes));
+  const bool stored_pair =
+      in_place ? store_in_place(files, paths, new_score, new_name) : store_whole(files, paths, new_score, new_name);
+  return {stored_pair ? Outcome::stored : Outcome::failed, grade};
 }
 
 }  // namespace records

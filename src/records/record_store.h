@@ -2,13 +2,22 @@
 // The record pair on a file system: loading it, storing a new record all or
 // nothing, and finishing a store that a crash interrupted.
 //
-// A store never writes into the record files. It writes both new contents to
-// files of their own beside them (".new"), pushes them to the disk, and then
-// creates a marker (".ready"): from then on the new pair is complete and is
-// renamed over the old files, by this store or, after a crash, by the next
-// one to take the lock. Before the marker stands, a crash leaves the old pair
-// and the next start removes what was half written. The lock is held across
-// the whole compare and write, so two games never mix their records.
+// A store writes both new contents to files of their own beside the record
+// files (".new"): the new bytes, then the old file's bytes beyond them. It
+// pushes them to the disk, then creates a marker (".ready"): from then on the
+// new pair is complete and is renamed over the old files, by this store or,
+// after a crash, by the next one to take the lock. Before the marker stands,
+// a crash leaves the old pair and the next start removes what was half
+// written. The lock is held across the whole compare and write, so two games
+// never mix their records.
+//
+// Only where this user may not create files beside the record files, and may
+// write the record files themselves, does a store write over their bytes in
+// place (under the lock where one can be had at all): a stop in the middle of
+// that can leave the new score beside the old name.
+//
+// Only the bytes that the format uses are read, so a huge file costs what a
+// small one does.
 
 #include <cstdint>
 #include <string>

@@ -43,6 +43,7 @@ class MemoryNewFile : public NewFile {
  public:
   explicit MemoryNewFile(std::unique_ptr<NewFile> file) : file_(std::move(file)) {}
   bool write(const std::string& bytes) override { return file_->write(bytes); }
+  bool copy_beyond(const std::string& old) override { return file_->copy_beyond(old); }
   bool flush() override { return true; }
   bool close() override { return file_->close(); }
 
@@ -53,25 +54,36 @@ class MemoryNewFile : public NewFile {
 class WebFiles : public FileSystem {
  public:
   std::string target(const std::string& path) override { return files_.target(path); }
-  Found read(const std::string& path, std::string& bytes) override { return files_.read(path, bytes); }
+  Found read(const std::string& path, std::string& bytes, std::size_t most) override {
+    return files_.read(path, bytes, most);
+  }
   std::unique_ptr<NewFile> create(const std::string& path, const std::string& like) override {
     std::unique_ptr<NewFile> file = files_.create(path, like);
     if (file == nullptr) return nullptr;
     return std::make_unique<MemoryNewFile>(std::move(file));
   }
+  std::unique_ptr<NewFile> overwrite(const std::string& path) override {
+    std::unique_ptr<NewFile> file = files_.overwrite(path);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<MemoryNewFile>(std::move(file));
+  }
+  bool takes_new_files(const std::string& path) override { return files_.takes_new_files(path); }
   bool rename(const std::string& from, const std::string& to) override { return files_.rename(from, to); }
   bool remove(const std::string& path) override { return files_.remove(path); }
   Found probe(const std::string& path) override { return files_.probe(path); }
 
   bool flush_dir(const std::string&) override { return !holding_lock || page_store_changed_records() != 0; }
 
-  std::unique_ptr<Lock> lock(const std::string&) override {
+  // The page's lock waits as long as web/records_lock.js lets it, whatever
+  // `wait_ms`: the records in the browser are loaded only under it.
+  std::unique_ptr<Lock> lock(const std::string&, int) override {
     if (page_lock_records() == 0) return nullptr;
     auto lock = std::make_unique<PageLock>();
     // Without the browser's storage the files in memory are all there is.
     page_load_stored_records();
     return lock;
   }
+  bool can_lock(const std::string&) override { return true; }
 
  private:
   FileSystem& files_ = posix_files();

@@ -11,8 +11,8 @@ namespace records {
 
 namespace {
 
-constexpr int kLockTries = 300;  // with kLockPauseMs between them: about 3 s for another game's store
-constexpr DWORD kLockPauseMs = 10;
+constexpr int kLockPauseMs = 10;  // between two tries of the lock
+constexpr DWORD kChunkBytes = 64 * 1024;
 constexpr UINT kGbk = 936;
 constexpr char kLockSuffix[] = ".lock";
 
@@ -50,13 +50,41 @@ bool write_all(HANDLE file, const std::string& bytes) {
   return true;
 }
 
+// Copies what `from` holds from its file pointer on to `to`, a chunk at a time.
+bool copy_rest(HANDLE from, HANDLE to) {
+  std::string chunk(kChunkBytes, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, chunk.data(), kChunkBytes, &got, nullptr)) return false;
+    if (got == 0) return true;
+    if (!write_all(to, chunk.substr(0, got))) return false;
+  }
+}
+
 class Win32NewFile : public NewFile {
  public:
   explicit Win32NewFile(HANDLE file) : file_(file) {}
   ~Win32NewFile() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   }
-  bool write(const std::string& bytes) override { return write_all(file_, bytes); }
+  bool write(const std::string& bytes) override {
+    if (!write_all(file_, bytes)) return false;
+    written_ += bytes.size();
+    return true;
+  }
+  // In constant memory; the holes of a sparse file are written out.
+  bool copy_beyond(const std::string& old) override {
+    const HANDLE from =
+        CreateFileW(wide_path(old).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (from == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(written_);
+    const bool copied = GetFileType(from) == FILE_TYPE_DISK && SetFilePointerEx(from, at, nullptr, FILE_BEGIN) &&
+                        copy_rest(from, file_);
+    CloseHandle(from);
+    return copied;
+  }
   bool flush() override { return FlushFileBuffers(file_) != 0; }
   bool close() override {
     const HANDLE file = file_;
@@ -66,6 +94,7 @@ class Win32NewFile : public NewFile {
 
  private:
   HANDLE file_;
+  unsigned long long written_ = 0;
 };
 
 class FileLock : public Lock {
@@ -86,7 +115,7 @@ class Win32Files : public FileSystem {
   // Links are left to the file functions, which follow them on reading.
   std::string target(const std::string& path) override { return path; }
 
-  Found read(const std::string& path, std::string& bytes) override {
+  Found read(const std::string& path, std::string& bytes, std::size_t most) override {
     const HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -96,11 +125,15 @@ class Win32Files : public FileSystem {
     }
     Found found = Found::unusable;
     if (GetFileType(file) == FILE_TYPE_DISK) {
-      bytes.clear();
-      char buffer[4096];
+      // Only the bytes asked for: a huge file costs what a small one does.
+      bytes.assign(most, '\0');
+      std::size_t done = 0;
       DWORD got = 0;
-      BOOL ok;
-      while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+      BOOL ok = TRUE;
+      while (done < most && (ok = ReadFile(file, &bytes[done], static_cast<DWORD>(most - done), &got, nullptr)) &&
+             got > 0)
+        done += got;
+      bytes.resize(done);
       if (ok) found = Found::file;
     }
     CloseHandle(file);
@@ -114,6 +147,22 @@ class Win32Files : public FileSystem {
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32NewFile>(file);
   }
+
+  std::unique_ptr<NewFile> overwrite(const std::string& path) override {
+    const HANDLE file =
+        CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return nullptr;
+    }
+    return std::make_unique<Win32NewFile>(file);
+  }
+
+  // A directory's access list is not looked at beforehand: every store here
+  // writes the new pair beside the record files.
+  bool takes_new_files(const std::string&) override { return true; }
 
   bool rename(const std::string& from, const std::string& to) override {
     return MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
@@ -135,9 +184,9 @@ class Win32Files : public FileSystem {
   // The file system keeps its directories consistent itself.
   bool flush_dir(const std::string&) override { return true; }
 
-  std::unique_ptr<Lock> lock(const std::string& path) override {
+  std::unique_ptr<Lock> lock(const std::string& path, int wait_ms) override {
     const std::wstring name = wide_path(path + kLockSuffix);
-    for (int tries = 0; tries < kLockTries; ++tries) {
+    for (int tries = wait_ms / kLockPauseMs; tries >= 0; --tries) {
       // While the last holder's handle closes, the file is about to go and
       // cannot be opened: try again.
       const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -149,10 +198,12 @@ class Win32Files : public FileSystem {
           return std::make_unique<FileLock>(file);
         CloseHandle(file);
       }
-      Sleep(kLockPauseMs);
+      if (tries > 0) Sleep(kLockPauseMs);
     }
     return nullptr;
   }
+
+  bool can_lock(const std::string&) override { return true; }
 };
 
 }  // namespace

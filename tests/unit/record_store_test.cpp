@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -71,23 +72,40 @@ class FakeFiles : public records::FileSystem {
   int steps() const { return steps_; }
   int seen() const { return seen_; }
   int changes_unlocked() const { return changes_unlocked_; }
+  int longest_lock_wait() const { return longest_lock_wait_; }
 
   std::string target(const std::string& path) override { return path; }
 
-  Found read(const std::string& path, std::string& bytes) override {
+  Found read(const std::string& path, std::string& bytes, std::size_t most) override {
     if (!step("open", false)) return Found::unusable;
     const auto found = names_.find(path);
     if (found == names_.end()) return Found::missing;
-    bytes = inodes_[found->second].live;
+    bytes = inodes_[found->second].live.substr(0, most);
     return Found::file;
   }
 
   std::unique_ptr<records::NewFile> create(const std::string& path, const std::string&) override {
     if (!step("open")) return nullptr;
+    if (closed_) return nullptr;
     inodes_.push_back({});
     change({{path, inodes_.size() - 1}});
     return std::make_unique<File>(*this, inodes_.size() - 1);
   }
+
+  std::unique_ptr<records::NewFile> overwrite(const std::string& path) override {
+    if (!step("open")) return nullptr;
+    const auto found = names_.find(path);
+    if (found == names_.end()) return nullptr;
+    return std::make_unique<File>(*this, found->second);
+  }
+
+  // A directory that takes no new files, where the lock can be had or not.
+  void close_dir(bool lockable) {
+    closed_ = true;
+    lockable_ = lockable;
+  }
+  bool takes_new_files(const std::string&) override { return !closed_; }
+  bool can_lock(const std::string&) override { return lockable_; }
 
   bool rename(const std::string& from, const std::string& to) override {
     if (!step("rename")) return false;
@@ -115,8 +133,9 @@ class FakeFiles : public records::FileSystem {
     return true;
   }
 
-  std::unique_ptr<records::Lock> lock(const std::string&) override {
-    if (!step("lock", false)) return nullptr;
+  std::unique_ptr<records::Lock> lock(const std::string&, int wait_ms) override {
+    longest_lock_wait_ = std::max(longest_lock_wait_, wait_ms);
+    if (!lockable_ || !step("lock", false)) return nullptr;
     EXPECT_FALSE(locked_) << "the lock is taken twice";
     locked_ = true;
     return std::make_unique<Held>(*this);
@@ -128,7 +147,17 @@ class FakeFiles : public records::FileSystem {
     File(FakeFiles& files, std::size_t inode) : files_(files), inode_(inode) {}
     bool write(const std::string& bytes) override {
       if (!files_.step("write")) return false;
-      files_.inodes_[inode_].live += bytes;
+      std::string& live = files_.inodes_[inode_].live;
+      live.replace(written_, std::min(bytes.size(), live.size() - written_), bytes);
+      written_ += bytes.size();
+      return true;
+    }
+    bool copy_beyond(const std::string& old) override {
+      if (!files_.step("write")) return false;
+      const auto found = files_.names_.find(old);
+      if (found == files_.names_.end()) return false;
+      const std::string& from = files_.inodes_[found->second].live;
+      if (from.size() > written_) files_.inodes_[inode_].live += from.substr(written_);
       return true;
     }
     bool flush() override {
@@ -141,6 +170,7 @@ class FakeFiles : public records::FileSystem {
    private:
     FakeFiles& files_;
     std::size_t inode_;
+    std::size_t written_ = 0;
   };
 
   class Held : public records::Lock {
@@ -185,7 +215,10 @@ class FakeFiles : public records::FileSystem {
   int crash_at_ = -1;
   int steps_ = 0;
   int changes_unlocked_ = 0;
+  int longest_lock_wait_ = 0;
   bool locked_ = false;
+  bool closed_ = false;
+  bool lockable_ = true;
 };
 
 const records::RecordPaths kPaths = {"score", "name"};
@@ -312,6 +345,57 @@ TEST(RecordStore, ComparesWithTheRecordStoredNow) {
       EXPECT_EQ(files.files().at("name"), name_field("Wang"));
     } else {
       EXPECT_EQ(files.files().at("name"), std::string(record.name, 50));
+    }
+  }
+}
+
+struct ClosedDirCase {
+  const char* what;
+  bool lockable;   // whether the lock can be had there at all
+  bool lock_busy;  // another game holds it
+  Outcome outcome;
+  bool under_lock;  // every change made under the lock
+};
+
+// Writable record files in a directory that takes no new files: the new pair
+// is written over the old one, under the lock wherever one can be had.
+TEST(RecordStore, InAClosedDirectoryWritesThePairInPlace) {
+  const std::vector<ClosedDirCase> cases = {
+      {"under the lock", true, false, Outcome::stored, true},
+      {"no lock can be had there: without it", false, false, Outcome::stored, false},
+      {"another game holds the lock: nothing written", true, true, Outcome::failed, true},
+  };
+  const NewRecord record;
+  for (const ClosedDirCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFiles files = old_pair();
+    files.close_dir(c.lockable);
+    if (c.lock_busy) files.fail("lock", 0);
+    EXPECT_EQ(records::store(files, kPaths, kNewScore, record.name).outcome, c.outcome);
+    EXPECT_EQ(files.files(), c.outcome == Outcome::stored ? kNewPair : kOldPair);
+    EXPECT_EQ(files.changes_unlocked() == 0, c.under_lock);
+  }
+}
+
+// A failed step of a store in place is shown as a failure; each file holds
+// its old bytes or its new ones, and nothing else is left.
+TEST(RecordStore, AFailedStepInPlaceLeavesEachFileOldOrNew) {
+  const NewRecord record;
+  for (const char* kind : {"open", "write", "flush", "close"}) {
+    for (int at = 0;; ++at) {
+      SCOPED_TRACE(std::string(kind) + " #" + std::to_string(at));
+      FakeFiles files = old_pair();
+      files.close_dir(true);
+      files.fail(kind, at);
+      const Outcome outcome = records::store(files, kPaths, kNewScore, record.name).outcome;
+      if (files.seen() <= at) {
+        EXPECT_EQ(outcome, Outcome::stored);
+        break;
+      }
+      EXPECT_EQ(outcome, Outcome::failed);
+      const std::map<std::string, std::string> pair = files.files();
+      EXPECT_EQ(pair.size(), 2u);
+      for (const auto& [path, bytes] : pair) EXPECT_TRUE(bytes == kOldPair.at(path) || bytes == kNewPair.at(path));
     }
   }
 }

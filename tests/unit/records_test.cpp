@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +192,27 @@ TEST_F(RecordFiles, UnopenableFileCountsAsNoRecord) {
   EXPECT_EQ(file_bytes(kNameFile), field("Wang")) << "the pair is written whole or not at all";
 }
 
+// Writable record files in a directory that takes no new files from this
+// user: loaded, and a new record is written over them in place. Run as a user
+// who is not the superuser (tests/unit/as_another_user.sh, as root).
+TEST_F(RecordFiles, WritableFilesInAClosedDirectoryAreStoredInPlace) {
+  put_file(kScoreFile, hex("10 27 00 00 FF"));
+  put_file(kNameFile, field("Wang") + "TAIL");
+  using std::filesystem::perms;
+  for (const char* file : {kScoreFile, kNameFile})  // 666
+    std::filesystem::permissions(native(file), perms::owner_read | perms::owner_write | perms::group_read |
+                                                   perms::group_write | perms::others_read | perms::others_write);
+  if (!make_unwritable()) GTEST_SKIP() << "the directory stays writable for this user";
+  records::read_file(game::max, game::name);
+  EXPECT_EQ(game::max, 10000);
+  EXPECT_EQ(name_field(), field("Wang"));
+  set_name(field("Li"));
+  EXPECT_EQ(records::write_file(0x10A10, game::name).outcome, records::Outcome::stored);
+  EXPECT_EQ(file_bytes(kScoreFile), hex("10 0D 0A 01 00")) << "its fifth byte written over, no byte beyond";
+  EXPECT_EQ(file_bytes(kNameFile), field("Li") + "TAIL");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+}
+
 TEST_F(RecordFiles, UnwritableDirectoryCountsAsNoRecord) {
   if (!make_unwritable()) GTEST_SKIP() << "the directory stays writable for this user";
   game::max = 2600;
@@ -208,12 +230,28 @@ TEST_F(RecordFiles, LockIsExclusiveAndLeavesNothing) {
   records::FileSystem& files = records::platform_files();
   const std::string score = records::native_file_name(kScoreFile);
   {
-    const std::unique_ptr<records::Lock> first = files.lock(score);
+    const std::unique_ptr<records::Lock> first = files.lock(score, 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(files.lock(score), nullptr);
+    EXPECT_EQ(files.lock(score, 100), nullptr);
   }
-  EXPECT_NE(files.lock(score), nullptr);
+  EXPECT_NE(files.lock(score, 0), nullptr);
   EXPECT_TRUE(std::filesystem::is_empty(".")) << "the lock leaves a file behind";
+}
+
+// Another game holds the lock for as long as it likes: the set-up reads the
+// record without it, and does not wait long for it. (It waited 3 s.)
+TEST_F(RecordFiles, SetUpGoesOnWhileAnotherGameHoldsTheLock) {
+  put_file(kScoreFile, hex("10 27 00 00"));
+  put_file(kNameFile, field("Wang"));
+  const std::unique_ptr<records::Lock> held = records::platform_files().lock(records::native_file_name(kScoreFile), 0);
+  ASSERT_NE(held, nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  records::read_file(game::max, game::name);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(game::max, 10000);
+  EXPECT_EQ(name_field(), field("Wang"));
+  // A bound far above the wait for the lock, and below the 3 s it was.
+  EXPECT_LT(waited, std::chrono::seconds(2));
 }
 
 struct ShownCase {
