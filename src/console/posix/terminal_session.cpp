@@ -1,5 +1,6 @@
 #include "console/posix/terminal_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,11 +57,41 @@ void take_again() {
   resumed = 1;
 }
 
+// Writes to a terminal that may have stopped reading (a stuck emulator, a
+// stopped ssh client) without waiting for it: when it takes no more, what it
+// has not read yet is dropped once to make room, and what still does not fit
+// is not written. For the way out only: the screen is being left anyway.
+void write_without_waiting(const char* bytes, std::size_t size) {
+  const int flags = fcntl(tty, F_GETFL);
+  if (flags < 0 || fcntl(tty, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  bool dropped = false;
+  while (size > 0) {
+    const ssize_t written = ::write(tty, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !dropped) {
+      tcflush(tty, TCOFLUSH);
+      dropped = true;
+    } else {
+      break;
+    }
+  }
+  // The terminal's open file is shared with the shell: it gets its mode back.
+  fcntl(tty, F_SETFL, flags);
+}
+
+// The terminal back for the program's end by a signal, in a bounded time
+// whatever the terminal does: the mode is set at once, not after the output
+// has drained.
 void give_back_for_good() {
   if (!active) return;
   active = 0;
-  give_back();
-  write_to_tty(after_fatal_sequence.bytes, after_fatal_sequence.size);
+  write_without_waiting(restore_sequence.bytes, restore_sequence.size);
+  if (have_shell_mode) tcsetattr(tty, TCSANOW, &shell_mode);
+  write_without_waiting(after_fatal_sequence.bytes, after_fatal_sequence.size);
 }
 
 [[noreturn]] void end_by_signal(int signal_number) {
