@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 namespace records {
 
@@ -36,19 +37,10 @@ bool copy_beyond(int from, int to, off_t start) {
   struct stat status;
   if (::fstat(from, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   const off_t end = status.st_size;
-  for (off_t at = start; at < end;) {
-    off_t data = ::lseek(from, at, SEEK_DATA);
-    off_t hole = end;
-    if (data < 0) {
-      if (errno == ENXIO) break;  // nothing but a hole from here to the end
-      data = at;                  // a file system that cannot tell: all of it is data
-    } else {
-      hole = ::lseek(from, data, SEEK_HOLE);
-      if (hole < 0 || hole > end) hole = end;
-    }
+  off_t data;
+  off_t hole;
+  for (off_t at = start; at < end && next_data_region(from, at, end, data, hole); at = hole)
     if (!copy_bytes(from, to, data, hole)) return false;
-    at = hole;
-  }
   // A hole at the end is made by the length alone.
   return end <= start || ::ftruncate(to, end) == 0;
 }

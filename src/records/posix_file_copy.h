@@ -13,4 +13,10 @@ namespace records {
 // failure, a file that shrinks meanwhile included.
 bool copy_beyond(int from, int to, off_t start);
 
+// The next data region of `fd` at or after `at`, below `end`: [data, hole);
+// false when only a hole is left. A file system that cannot tell has all of
+// it as data. One sibling per platform: posix_data_regions.cpp asks the file
+// system, web_data_regions.cpp (emscripten's, which cannot) does not.
+bool next_data_region(int fd, off_t at, off_t end, off_t& data, off_t& hole);
+
 }  // namespace records

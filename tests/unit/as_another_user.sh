@@ -13,11 +13,17 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
   group=$(id -gn nobody)
   as_nobody() { setpriv --reuid=nobody --regid="$group" --clear-groups "$@"; }
+  # A copy that nobody may run, wherever the build lies.
+  copy=$(mktemp -d)
+  trap 'rm -rf "$copy"' EXIT
+  chmod 755 "$copy"
+  cp "$program" "$copy/"
+  program=$copy/$(basename "$program")
   if ! as_nobody test -x "$program"; then
     echo "SKIP: nobody may not run $program"
     exit 77
   fi
-  output=$(TMPDIR=/tmp as_nobody "$program" --gtest_filter="$filter" 2>&1)
+  output=$(cd / && TMPDIR=/tmp as_nobody "$program" --gtest_filter="$filter" 2>&1)
 else
   output=$("$program" --gtest_filter="$filter" 2>&1)
 fi
