@@ -30,19 +30,22 @@ def resize(fd, rows, cols):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
 
 
-def read_until(fd, wanted, what, timeout=10):
-    """Reads the game's output until `wanted` has come, answering its cursor query."""
+def read_until_quiet(fd, quiet=0.5, timeout=10):
+    """Reads the game's output, answering its cursor query, until it has written something and then nothing
+    for `quiet` s: the start screen waits for the menu answer."""
     seen = b""
     deadline = time.monotonic() + timeout
-    while wanted not in seen:
+    while True:
         left = deadline - time.monotonic()
-        check(left > 0, "no %s in the game's output within %d s: %r" % (what, timeout, seen[-200:]))
-        if select.select([fd], [], [], left)[0]:
-            seen += os.read(fd, 65536)
-            if CURSOR_QUERY in seen:
-                os.write(fd, b"\x1b[2;2R")
-                seen = seen.replace(CURSOR_QUERY, b"")
-    return seen
+        check(left > 0, "the game's output never paused within %d s: %r" % (timeout, seen[-200:]))
+        if not select.select([fd], [], [], min(left, quiet))[0]:
+            if seen:
+                return seen
+            continue
+        seen += os.read(fd, 65536)
+        if CURSOR_QUERY in seen:
+            os.write(fd, b"\x1b[2;2R")
+            seen = seen.replace(CURSOR_QUERY, b"")
 
 
 def start(binary, workdir):
@@ -58,6 +61,22 @@ def start(binary, workdir):
         finally:
             os._exit(127)
     return pid, fd
+
+
+def read_to_end(fd):
+    """All that is left to read once the game has ended."""
+    rest = b""
+    while select.select([fd], [], [], 1)[0]:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError as error:  # the game's end closed the last slave: all is read
+            if error.errno != errno.EIO:
+                raise
+            break
+        if not chunk:
+            break
+        rest += chunk
+    return rest
 
 
 def fill_until_blocked(pid, fd):
@@ -99,8 +118,7 @@ def test_an_ending_signal_ends_the_game_while_the_terminal_reads_nothing(binary)
             status = None
             try:
                 shell_mode = termios.tcgetattr(fd)  # the child's before the game sets its own
-                read_until(fd, "1".encode(), "start screen")  # the menu's prompt follows the credits
-                time.sleep(0.5)
+                read_until_quiet(fd)
                 os.write(fd, b"1\r")
                 time.sleep(0.5)
                 unread = fill_until_blocked(pid, fd)
@@ -117,11 +135,8 @@ def test_an_ending_signal_ends_the_game_while_the_terminal_reads_nothing(binary)
                     faults.append("%s: exit status %d, not %d" % (name, code, 128 + number))
                 if termios.tcgetattr(fd)[:6] != shell_mode[:6]:
                     faults.append("%s: the terminal's mode is not given back" % name)
-                try:
-                    tail = os.read(fd, 1 << 20)
-                except OSError as error:  # the game's end closed the last slave
-                    tail = b"" if error.errno == errno.EIO else None
-                if tail is not None and b"\x1b[?25h" not in tail:
+                tail = read_to_end(fd)
+                if b"\x1b[?25h" not in tail:
                     faults.append("%s: no visible cursor among the last bytes written %r" % (name, tail[-80:]))
                 print("%s: ended %.2f s after the signal with %d bytes unread" % (name, took, unread))
             finally:
