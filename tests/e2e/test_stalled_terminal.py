@@ -49,6 +49,7 @@ def read_until_quiet(fd, quiet=0.5, timeout=10):
 
 
 def start(binary, workdir):
+    """The game as the session leader of a pseudo-terminal of its own: (pid, the terminal's master)."""
     binary = os.path.abspath(binary)
     pid, fd = pty.fork()
     if pid == 0:
@@ -61,6 +62,48 @@ def start(binary, workdir):
         finally:
             os._exit(127)
     return pid, fd
+
+
+def start_as_job(binary, workdir):
+    """The game as the foreground job of a session leader that waits for it, as under a shell with job
+    control, so that SIGTSTP can stop it: (the leader's pid, which ends as the game does, the game's pid,
+    the terminal's master)."""
+    binary = os.path.abspath(binary)
+    reader, writer = os.pipe()
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            os.close(reader)
+            game = os.fork()
+            if game == 0:
+                os.setpgid(0, 0)
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to take the foreground from the background
+                os.tcsetpgrp(0, os.getpid())
+                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                os.close(writer)
+                resize(0, ROWS, COLS)
+                os.chdir(workdir)
+                env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+                env.update(TERM="xterm-256color", LANG="C.UTF-8")
+                os.execve(binary, [binary], env)
+            os.write(writer, b"%d" % game)
+            os.close(writer)
+            _, status = os.waitpid(game, 0)
+            os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
+        finally:
+            os._exit(127)
+    os.close(writer)
+    game = int(os.read(reader, 32))
+    os.close(reader)
+    return pid, game, fd
+
+
+def process_state(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
 
 
 def read_to_end(fd):
@@ -147,5 +190,33 @@ def test_an_ending_signal_ends_the_game_while_the_terminal_reads_nothing(binary)
     check(not faults, "\n  ".join(faults))
 
 
+def test_a_stop_gives_the_terminal_back_while_it_reads_nothing(binary):
+    with tempfile.TemporaryDirectory(prefix="yunjie-stalled-") as workdir:
+        leader, game, fd = start_as_job(binary, workdir)
+        try:
+            shell_mode = termios.tcgetattr(fd)
+            read_until_quiet(fd)
+            os.write(fd, b"1\r")
+            time.sleep(0.5)
+            unread = fill_until_blocked(leader, fd)
+            os.kill(game, signal.SIGTSTP)
+            deadline = time.monotonic() + WAIT_FOR_END
+            while process_state(game) not in ("T", None) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            state = process_state(game)
+            check(state == "T", "the game is not stopped %d s after SIGTSTP (state %s, %d bytes unread)"
+                  % (WAIT_FOR_END, state, unread))
+            check(termios.tcgetattr(fd)[:6] == shell_mode[:6], "the terminal's mode is not given back while "
+                  "the game is stopped")
+        finally:
+            if process_state(game) is not None:
+                os.kill(game, signal.SIGKILL)
+            os.waitpid(leader, 0)
+            os.close(fd)
+
+
 if __name__ == "__main__":
-    run_tests([test_an_ending_signal_ends_the_game_while_the_terminal_reads_nothing])
+    run_tests([
+        test_an_ending_signal_ends_the_game_while_the_terminal_reads_nothing,
+        test_a_stop_gives_the_terminal_back_while_it_reads_nothing,
+    ])

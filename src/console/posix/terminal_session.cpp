@@ -46,21 +46,11 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 
 void write_to_tty(const char* bytes, std::size_t size) { write_all(tty, bytes, size); }
 
-void give_back() {
-  write_to_tty(restore_sequence.bytes, restore_sequence.size);
-  if (have_shell_mode) tcsetattr(tty, TCSADRAIN, &shell_mode);
-}
-
-void take_again() {
-  if (have_game_mode) tcsetattr(tty, TCSADRAIN, &game_mode);
-  write_to_tty(resume_sequence.bytes, resume_sequence.size);
-  resumed = 1;
-}
-
 // Writes to a terminal that may have stopped reading (a stuck emulator, a
 // stopped ssh client) without waiting for it: when it takes no more, what it
 // has not read yet is dropped once to make room, and what still does not fit
-// is not written. For the way out only: the screen is being left anyway.
+// is not written. For a stop and for the end: the screen is left, and drawn
+// again after a stop.
 void write_without_waiting(const char* bytes, std::size_t size) {
   const int flags = fcntl(tty, F_GETFL);
   if (flags < 0 || fcntl(tty, F_SETFL, flags | O_NONBLOCK) != 0) return;
@@ -83,14 +73,24 @@ void write_without_waiting(const char* bytes, std::size_t size) {
   fcntl(tty, F_SETFL, flags);
 }
 
-// The terminal back for the program's end by a signal, in a bounded time
-// whatever the terminal does: the mode is set at once, not after the output
-// has drained.
+// The terminal back from a signal handler, for a stop or for the end, in a
+// bounded time whatever the terminal does: the mode is set at once, not
+// after the output has drained.
+void give_back() {
+  write_without_waiting(restore_sequence.bytes, restore_sequence.size);
+  if (have_shell_mode) tcsetattr(tty, TCSANOW, &shell_mode);
+}
+
+void take_again() {
+  if (have_game_mode) tcsetattr(tty, TCSADRAIN, &game_mode);
+  write_to_tty(resume_sequence.bytes, resume_sequence.size);
+  resumed = 1;
+}
+
 void give_back_for_good() {
   if (!active) return;
   active = 0;
-  write_without_waiting(restore_sequence.bytes, restore_sequence.size);
-  if (have_shell_mode) tcsetattr(tty, TCSANOW, &shell_mode);
+  give_back();
   write_without_waiting(after_fatal_sequence.bytes, after_fatal_sequence.size);
 }
 
