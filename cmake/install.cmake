@@ -11,7 +11,7 @@ else()
 endif()
 
 # The manual pages carry the version; their date is that of their last change.
-set(YUNJIE_MAN_DATE 2026-12-22)
+set(YUNJIE_MAN_DATE 2026-12-26)
 configure_file(data/yunjie.6.in man/man6/yunjie.6 @ONLY)
 configure_file(data/yunjie.zh_CN.6.in man/zh_CN/man6/yunjie.6 @ONLY)
 

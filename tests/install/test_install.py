@@ -101,6 +101,17 @@ def test_manual_pages_format_without_warnings_and_tell_the_facts(source_dir, bui
         check(not missing, "%s does not tell %s" % (page, missing))
         check("@" not in text, "%s holds a variable that was not configured" % page)
         check(project_version(source_dir) in text, "%s does not show the project's version" % page)
+    # In the C locale man formats for the ascii device, which has no Chinese characters: the page must read whole
+    # there too, its NAME line first of all (what apropos and whatis show).
+    path = os.path.join(build_dir, "man/man6/yunjie.6")
+    result = subprocess.run(["groff", "-k", "-ww", "-man", "-Tascii", path], capture_output=True,
+                            env=dict(os.environ, LC_ALL="C"))
+    check(result.returncode == 0 and result.stderr == b"",
+          "groff -Tascii on the English page: %s" % result.stderr.decode(errors="replace"))
+    text = re.sub(r".\x08", "", result.stdout.decode("ascii", errors="replace"))
+    check("yunjie - a falling-block puzzle game for the text console" in text,
+          "the English page's NAME line in ASCII reads: %r" % text[text.find("NAME"):][:120])
+    check("\ufffd" not in text, "the English page in ASCII holds bytes that are not ASCII")
 
 
 def test_desktop_entry_and_icon(source_dir, build_dir, scratch):
