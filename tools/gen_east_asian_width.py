@@ -2,7 +2,13 @@
 """Writes src/console/posix/east_asian_width_table.h: the East Asian width class
 of every character that a GBK double-byte code can hold, as sorted ranges.
 Characters outside GBK never reach the screen, so they are left out and the
-ranges may span them."""
+ranges may span them.
+
+Where the facts come from: the East_Asian_Width property of the Unicode
+Character Database (EastAsianWidth.txt, Unicode Standard Annex #11) as the
+running Python's unicodedata module holds it; the header names that Unicode
+version. W and F are wide, A ambiguous (a terminal's setting decides, which
+the game probes at start), everything else narrow."""
 import unicodedata
 
 from gbk_codes import gbk_characters
