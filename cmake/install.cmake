@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 option(YUNJIE_INSTALL_GAMES "Install the game into games/ under the prefix, as Debian's games are, instead of bin/" OFF)
-if(YUNJIE_INSTALL_GAMES)
+if(YUNJIE_INSTALL_GAMES OR YUNJIE_DEBIAN_PACKAGE)
   set(yunjie_bindir games)
 else()
   set(yunjie_bindir ${CMAKE_INSTALL_BINDIR})
@@ -20,12 +20,19 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/man6/yunjie.6 DESTINATION ${CMAKE_
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/zh_CN/man6/yunjie.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
 install(FILES data/yunjie.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/yunjie.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+if(YUNJIE_DEBIAN_PACKAGE)
+  # The licence in Debian's machine-readable form, and the changelog of a
+  # native package (gzipped while packing).
+  install(FILES data/debian/copyright data/debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 if(NOT WIN32)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME yunjie)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game for the text console")
+  # A placeholder address until the game has a home; a build for a real
+  # archive sets its own (tools/build-deb.sh takes YUNJIE_MAINTAINER).
   set(CPACK_PACKAGE_CONTACT "Yunjie developers <yunjie@example.org>" CACHE STRING "The package's maintainer")
   set(CPACK_PACKAGE_DESCRIPTION "Pieces of four cells in seven shapes drop into a walled well 18 cells wide
 and 28 rows deep; full rows vanish and score 100 each. The best score and its
@@ -38,6 +45,7 @@ game's texts are Chinese; it runs in UTF-8, GBK and GB18030 locales.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake)
+  set(CPACK_YUNJIE_STRIP ${CMAKE_STRIP})
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_staging.cmake)
   include(CPack)
 endif()

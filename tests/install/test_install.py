@@ -151,7 +151,8 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
     run(["dpkg", "-x", package, root])
     found = files_under(root)
     # Debian's packages hold their manual pages gzipped.
-    expected = {"usr/" + name + (".gz" if name.endswith(".6") else "") for name in DATA_FILES} | {"usr/games/yunjie"}
+    expected = {"usr/" + name + (".gz" if name.endswith(".6") else "") for name in DATA_FILES} | {
+        "usr/games/yunjie", "usr/share/doc/yunjie/copyright", "usr/share/doc/yunjie/changelog.gz"}
     check(found == expected, "the package holds %s; missing %s, not expected %s" %
           (sorted(found), sorted(expected - found), sorted(found - expected)))
     for page in ["man/man6/yunjie.6", "man/zh_CN/man6/yunjie.6"]:
@@ -160,6 +161,14 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
             check(packed.read() == built.read(), "the package's %s.gz is not the built page" % page)
     binary = os.path.join(root, "usr/games/yunjie")
     check_version(binary, source_dir)
+    # A native package's changelog names the package's version in its first entry.
+    with gzip.open(os.path.join(root, "usr/share/doc/yunjie/changelog.gz"), "rt", encoding="utf-8") as changelog:
+        first = changelog.readline()
+    check(first.startswith("yunjie (%s) " % version), "the changelog's first entry is %r, not version %s" %
+          (first, version))
+    # Debian's libtinfo is shared, so that its security updates reach the game.
+    check(re.search(rb"libtinfo\.so", run(["ldd", binary]).stdout) is not None,
+          "the package's game does not load libtinfo as a shared library")
 
     # Every library the binary loads must come from a package that Depends names.
     depends = {re.sub(r"\s*\(.*\)", "", alternative).strip()
