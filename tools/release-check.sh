@@ -1,0 +1,224 @@
+#!/bin/sh
+# Makes the downloads with tools/release.sh and checks each as its user gets it:
+# - the Debian package: lintian --pedantic with no error or warning; installed
+#   with apt-get, --version and the start screen of the installed game, both
+#   manual pages read by man without a warning (the English one in the C
+#   locale), then removed and purged with none of its files left;
+# - each Windows zip: its files, the exe stripped, importing only system DLLs,
+#   with its version resource and icon (objdump -p), run under Wine from the
+#   unpacked folder (--version, and the smoke test of tests/wine/smoke.py);
+# - the web tarball: unpacked, served, its start screen seen in headless
+#   chromium (tests/web, on the unpacked folder);
+# - a second build from a clean clone of the same commit, byte for byte the
+#   same (it runs while the checks above do).
+# The package's checks install it for real, so they need root (CI); as another
+# user they are skipped and said so. Exits nonzero on any failure.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+export TZ=UTC
+failures=0
+checked=""
+pass() { checked="$checked
+  ok:   $1"; echo "release-check: ok: $1"; }
+fail() { checked="$checked
+  FAIL: $1"; echo "release-check: FAIL: $1"; failures=$((failures + 1)); }
+skip() { checked="$checked
+  skip: $1"; echo "release-check: skip: $1"; }
+
+sh tools/ensure-packages.sh lintian unzip man-db tmux wine chromium || exit 1
+start=$(date +%s)
+if ! tools/release.sh; then
+  echo "release-check: FAIL: tools/release.sh"
+  exit 1
+fi
+built=$(date +%s)
+version=$(sed -n 's/^project(yunjie VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-release-check.XXXXXX")
+chmod 755 "$scratch"  # the package's game and the page's server read from here
+trap 'rm -rf "$scratch"' EXIT
+
+# The second build, from a clone of the commit, in the background.
+git clone --quiet "$root" "$scratch/clone" &&
+  (cd "$scratch/clone" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) tools/release.sh) >"$scratch/clone.log" 2>&1 &
+clone_pid=$!
+
+# ---- the Debian package
+deb=$root/dist/yunjie_${version}_amd64.deb
+lint=$(lintian --pedantic -I "$deb" 2>/dev/null)
+echo "$lint" | sed 's/^/  lintian: /'
+if echo "$lint" | grep -q '^[EW]:'; then
+  fail "lintian reports errors or warnings on $(basename "$deb")"
+else
+  pass "lintian --pedantic -I: no error, no warning"
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  skip "the package installed with apt-get (needs root)"
+else
+  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1; then
+    cat "$scratch/apt.log"
+    fail "apt-get install $(basename "$deb")"
+  else
+    pass "apt-get install $(basename "$deb")"
+    if /usr/games/yunjie --version | grep -q "$version"; then
+      pass "the installed game answers --version with $version"
+    else
+      fail "the installed game's --version does not name $version"
+    fi
+    # The game started as a player starts it: the whole start screen in a tmux pane.
+    if (cd "$scratch" && YUNJIE_E2E_ONLY=test_start_screen_items python3 "$root/tests/e2e/test_start_screen.py" \
+      /usr/games/yunjie); then
+      pass "the installed game shows its start screen (tests/e2e/test_start_screen.py)"
+    else
+      fail "the installed game's start screen"
+    fi
+    # man formats for ascii in the C locale, for utf8 in zh_CN.UTF-8.
+    for locale in C zh_CN.UTF-8; do
+      if [ "$locale" = C ]; then expected="yunjie - a falling-block puzzle game"; else expected="云阶叠星谣"; fi
+      env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE LANG=$locale MANWIDTH=80 man yunjie \
+        >"$scratch/man.out" 2>"$scratch/man.err"
+      if [ -s "$scratch/man.err" ]; then
+        cat "$scratch/man.err"
+        fail "man yunjie in $locale warns"
+      elif ! grep -q "$expected" "$scratch/man.out"; then
+        fail "man yunjie in $locale does not read \"$expected\""
+      else
+        pass "man yunjie in $locale: no warning, reads \"$expected\""
+      fi
+    done
+    dpkg -L yunjie >"$scratch/files"
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq yunjie >/dev/null 2>&1 &&
+      DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq yunjie >/dev/null 2>&1
+    left=$(while read -r path; do [ -f "$path" ] && echo "$path"; done <"$scratch/files"
+      [ -d /usr/share/doc/yunjie ] && echo /usr/share/doc/yunjie)
+    if dpkg-query -W -f='${Status}\n' yunjie 2>/dev/null | grep -q 'installed'; then
+      fail "yunjie is still installed after apt-get purge"
+    elif [ -n "$left" ]; then
+      fail "apt-get purge left $left"
+    else
+      pass "apt-get remove and purge leave none of its files"
+    fi
+  fi
+fi
+
+# ---- the Windows zips
+# The DLLs that come with every Windows (as tools/windows-check.sh has them).
+system_dll='^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ole32|ws2_32|api-ms-win-.*)\.dll$'
+for arch in x86 x64; do
+  name=yunjie-$version-windows-$arch
+  zip=$root/dist/$name.zip
+  listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+  expected="$name/ $name/LICENSE.txt $name/README.txt $name/THIRD-PARTY.txt $name/yunjie.exe "
+  if [ "$listed" = "$expected" ]; then
+    pass "$arch zip holds $expected"
+  else
+    fail "$arch zip holds $listed, expected $expected"
+  fi
+  unzip -q "$zip" -d "$scratch/$arch"
+  exe=$scratch/$arch/$name/yunjie.exe
+  x86_64-w64-mingw32-objdump -p "$exe" >"$scratch/$arch.headers"
+  x86_64-w64-mingw32-objdump -h "$exe" >"$scratch/$arch.sections"
+  case $arch in x86) format=pei-i386 ;; *) format=pei-x86-64 ;; esac
+  if grep -q "file format $format" "$scratch/$arch.headers"; then
+    pass "$arch yunjie.exe is $format"
+  else
+    fail "$arch yunjie.exe is not $format"
+  fi
+  if grep -q '\.debug' "$scratch/$arch.sections" || [ -n "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]; then
+    fail "$arch yunjie.exe is not stripped"
+  else
+    pass "$arch yunjie.exe is stripped ($(wc -c <"$exe") bytes)"
+  fi
+  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$scratch/$arch.headers")
+  foreign=$(echo "$imports" | tr 'A-Z' 'a-z' | grep -Ev "$system_dll")
+  if [ -z "$imports" ] || [ -n "$foreign" ]; then
+    fail "$arch yunjie.exe imports non-system DLLs: $foreign"
+  else
+    pass "$arch yunjie.exe imports only system DLLs: $(echo $imports)"
+  fi
+  # Resource types: 3 an icon, 14 the icon's group, 16 the version.
+  # Resource types are the entries of the first level, indented by three spaces.
+  types=$(sed -n '/Resource Directory section/,$p' "$scratch/$arch.headers" |
+    sed -n 's/^[0-9a-f]*   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' | tr '\n' ' ')
+  x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$exe" "$scratch/$arch.rsrc"
+  strings=$(python3 -c 'import sys; print(open(sys.argv[1], "rb").read().decode("utf-16-le", "replace"))' \
+    "$scratch/$arch.rsrc")
+  resource_faults=""
+  for type in 3 e 10; do
+    case " $types" in *" $type "*) ;; *) resource_faults="$resource_faults no resource of type 0x$type;" ;; esac
+  done
+  for text in "ProductName" "云阶叠星谣" "ProductVersion" "$version" "MIT License"; do
+    case $strings in *"$text"*) ;; *) resource_faults="$resource_faults no \"$text\";" ;; esac
+  done
+  if [ -z "$resource_faults" ]; then
+    pass "$arch yunjie.exe has its icon and version resource (types $types; $version, MIT License)"
+  else
+    fail "$arch yunjie.exe's resources (types $types):$resource_faults"
+  fi
+  # Run from the unpacked folder, in a Wine prefix of its own.
+  prefix=$scratch/wine-$arch
+  mkdir -p "$prefix"
+  answer=$(cd "$scratch/$arch/$name" && WINEPREFIX=$prefix WINEDEBUG=-all wine ./yunjie.exe --version 2>/dev/null |
+    tr -d '\r')
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  case $answer in
+    *"$version"*) pass "$arch yunjie.exe --version under Wine names $version" ;;
+    *) fail "$arch yunjie.exe --version under Wine answered \"$answer\"" ;;
+  esac
+  if python3 tests/wine/smoke.py "$exe"; then
+    pass "$arch yunjie.exe from the zip plays under Wine (tests/wine/smoke.py)"
+  else
+    fail "$arch yunjie.exe from the zip under Wine (tests/wine/smoke.py)"
+  fi
+done
+
+# ---- the web page
+name=yunjie-$version-web
+mkdir -p "$scratch/web"
+tar -xzf "$root/dist/$name.tar.gz" -C "$scratch/web"
+page=$scratch/web/$name
+missing=""
+for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt LICENSE.txt; do
+  [ -f "$page/$file" ] || missing="$missing $file"
+done
+if [ -z "$missing" ]; then
+  pass "the web tarball unpacks into $name/ with the page and both licences"
+else
+  fail "the web tarball lacks$missing"
+fi
+[ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+if YUNJIE_PAGE=$page YUNJIE_ARTEFACTS=$scratch/web-artefacts \
+  node --test --test-name-pattern='the start screen shows' tests/web/start_and_menu.test.mjs >"$scratch/web.log" 2>&1; then
+  pass "the unpacked page, served, shows its start screen in chromium (tests/web/start_and_menu.test.mjs)"
+else
+  cat "$scratch/web.log"
+  fail "the unpacked page's start screen in chromium"
+fi
+
+# ---- the second build
+checks_done=$(date +%s)
+if ! wait "$clone_pid"; then
+  tail -n 30 "$scratch/clone.log"
+  fail "the second build, from a clean clone"
+else
+  differ=""
+  for file in "$root"/dist/*; do
+    cmp -s "$file" "$scratch/clone/dist/$(basename "$file")" || differ="$differ $(basename "$file")"
+  done
+  if [ -z "$differ" ] && [ "$(ls "$root/dist")" = "$(ls "$scratch/clone/dist")" ]; then
+    pass "a second build from a clean clone is byte-identical: $(ls "$root/dist" | tr '\n' ' ')"
+  else
+    fail "a second build from a clean clone differs in$differ"
+  fi
+fi
+end=$(date +%s)
+
+echo "release-check: release.sh $((built - start)) s, the checks $((checks_done - built)) s, waiting for the second build" \
+  "$((end - checks_done)) s: $((end - start)) s in all"
+echo "release-check: checked:$checked"
+if [ "$failures" -ne 0 ]; then
+  echo "release-check: $failures check(s) failed"
+  exit 1
+fi
+echo "release-check: all checks passed"
