@@ -14,7 +14,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-sh tools/ensure-packages.sh cmake g++ libncurses-dev dpkg-dev mingw-w64 librsvg2-bin zip emscripten npm python3
+sh tools/ensure-packages.sh cmake g++ libncurses-dev dpkg-dev mingw-w64 librsvg2-bin zip emscripten python3
+command -v npm >/dev/null || sh tools/ensure-packages.sh npm
 for tool in cmake cpack dpkg-buildflags dpkg-shlibdeps x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
   rsvg-convert zip emcmake npm python3 sha256sum; do
   command -v "$tool" >/dev/null 2>&1 || { echo "release: $tool is not installed" >&2; exit 1; }
