@@ -179,11 +179,11 @@ mkdir -p "$scratch/web"
 tar -xzf "$root/dist/$name.tar.gz" -C "$scratch/web"
 page=$scratch/web/$name
 missing=""
-for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt LICENSE.txt; do
+for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt LICENSE.txt THIRD-PARTY.txt; do
   [ -f "$page/$file" ] || missing="$missing $file"
 done
 if [ -z "$missing" ]; then
-  pass "the web tarball unpacks into $name/ with the page and both licences"
+  pass "the web tarball unpacks into $name/ with the page and the licences"
 else
   fail "the web tarball lacks$missing"
 fi

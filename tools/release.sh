@@ -4,7 +4,8 @@
 #   yunjie-<version>-windows-x86.zip    the 32-bit and the 64-bit Windows build:
 #   yunjie-<version>-windows-x64.zip      the stripped yunjie.exe, LICENSE.txt,
 #                                         README.txt, THIRD-PARTY.txt
-#   yunjie-<version>-web.tar.gz         the web page's folder as it is served
+#   yunjie-<version>-web.tar.gz         the web page's folder as it is served,
+#                                         with LICENSE.txt and THIRD-PARTY.txt
 #   SHA256SUMS                          over all of them
 # The four builds run side by side in build-dist/ (made afresh; nothing is
 # taken from the tests' build folders), their logs in build-dist/*.log.
@@ -78,6 +79,12 @@ web() {
   mkdir -p "$work/web/tar"
   cp -R "$work/web/page" "$work/web/tar/$name"
   cp LICENSE "$work/web/tar/$name/LICENSE.txt"
+  { printf 'yunjie.js and yunjie.wasm hold the runtime that emscripten compiles into a\n'
+    printf 'program (its JavaScript library, musl libc, LLVM libc++, libc++abi and\n'
+    printf 'compiler-rt); xterm.js comes with its own licence, xterm-LICENSE.txt. The\n'
+    printf 'licences of emscripten and of what it ships follow, as Debian ships them with\n'
+    printf 'it (/usr/share/doc/emscripten/copyright):\n\n'
+    cat /usr/share/doc/emscripten/copyright; } >"$work/web/tar/$name/THIRD-PARTY.txt"
   stamp "$work/web/tar"
   tar --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -C "$work/web/tar" -cf - "$name" |
     gzip -9n >"$dist/$name.tar.gz"
