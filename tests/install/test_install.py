@@ -9,6 +9,7 @@ import gzip
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -170,6 +171,14 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
     check(re.search(rb"libtinfo\.so", run(["ldd", binary]).stdout) is not None,
           "the package's game does not load libtinfo as a shared library")
 
+    # As Debian's archive checks its packages: no error, no warning.
+    if shutil.which("lintian") is not None:
+        lint = subprocess.run(["lintian", "--pedantic", "-I", package], capture_output=True).stdout.decode()
+        faults = [line for line in lint.splitlines() if line.startswith(("E:", "W:"))]
+        check(not faults, "lintian reports %s" % faults)
+    else:
+        print("lintian is not installed: the package is not linted")
+
     # Every library the binary loads must come from a package that Depends names.
     depends = {re.sub(r"\s*\(.*\)", "", alternative).strip()
                for item in fields["Depends"].split(",") for alternative in item.split("|")}
@@ -184,11 +193,38 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
               (library, sorted(names), fields["Depends"]))
 
 
+def test_windows_icon_holds_every_size_as_png(source_dir, build_dir, scratch):
+    if shutil.which("rsvg-convert") is None:
+        raise Skip("rsvg-convert is not installed")
+    sys.path.insert(0, os.path.join(source_dir, "tools"))
+    import svg_to_ico
+    icon = os.path.join(scratch, "yunjie.ico")
+    run([sys.executable, os.path.join(source_dir, "tools/svg_to_ico.py"), os.path.join(source_dir, "data/yunjie.svg"),
+         icon])
+    with open(icon, "rb") as f:
+        data = f.read()
+    reserved, kind, count = struct.unpack_from("<HHH", data)
+    check((reserved, kind, count) == (0, 1, len(svg_to_ico.SIZES)), "the icon's header: %r" % ((reserved, kind, count),))
+    end = 6 + 16 * count
+    for index, size in enumerate(svg_to_ico.SIZES):
+        width, height, _, _, planes, bits, length, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
+        image = data[offset:offset + length]
+        # A PNG's IHDR holds its width and height; an entry's 0 means 256.
+        check(image[:8] == b"\x89PNG\r\n\x1a\n", "image %d of the icon is no PNG" % index)
+        png_width, png_height = struct.unpack_from(">II", image, 16)
+        check((width or 256, height or 256) == (size, size) == (png_width, png_height) and (planes, bits) == (1, 32),
+              "image %d: entry %dx%d, PNG %dx%d, expected %d" % (index, width, height, png_width, png_height, size))
+        check(offset == end, "image %d starts at %d, not right after the one before (%d)" % (index, offset, end))
+        end = offset + length
+    check(end == len(data), "the icon's file has %d bytes beyond its images" % (len(data) - end))
+
+
 TESTS = [
     test_install_puts_the_game_in_bin_and_its_files_in_share,
     test_manual_pages_format_without_warnings_and_tell_the_facts,
     test_desktop_entry_and_icon,
     test_debian_package_puts_the_game_in_usr_games,
+    test_windows_icon_holds_every_size_as_png,
 ]
 
 
