@@ -12,8 +12,9 @@ fi
 # luit comes with x11-utils: the standalone luit package would remove x11-utils and chromium.
 sh tools/ensure-packages.sh cmake g++ clang make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev \
   tmux python3 locales x11-utils xfonts-encodings strace mingw-w64 wine wine64 wine32:i386
-# The install and package tests: dpkg-shlibdeps, groff, desktop-file-validate.
-sh tools/ensure-packages.sh dpkg-dev groff-base desktop-file-utils
+# The install and package tests: dpkg-shlibdeps, groff, desktop-file-validate,
+# lintian, and rsvg-convert for the Windows icon.
+sh tools/ensure-packages.sh dpkg-dev groff-base desktop-file-utils lintian librsvg2-bin
 sh tools/ensure-locales.sh
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build-test -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DYUNJIE_SANITIZE=ON \
