@@ -32,7 +32,7 @@ add_custom_command(
   COMMENT "Installing xterm.js with npm ci")
 
 set(page_files)
-foreach(file index.html page.js gbk.js keys.js browser_keys.js)
+foreach(file index.html page.js gbk.js keys.js browser_keys.js fit.js touch.js touch.css offline.js manifest.webmanifest)
   add_custom_command(OUTPUT ${web_page}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/${file} ${web_page}/${file}
                      DEPENDS ${web_source}/${file})
@@ -51,4 +51,46 @@ add_custom_command(OUTPUT ${web_page}/yunjie.svg
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/yunjie.svg ${web_page}/yunjie.svg
                    DEPENDS ${CMAKE_SOURCE_DIR}/data/yunjie.svg)
 list(APPEND page_files ${web_page}/yunjie.svg)
-add_custom_target(web_page ALL DEPENDS ${page_files})
+
+# The icons of the installed page, drawn from the game's icon.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+foreach(size 192 512)
+  set(icon ${web_page}/icon-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+                     COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${icon} ${CMAKE_SOURCE_DIR}/data/yunjie.svg
+                     DEPENDS ${CMAKE_SOURCE_DIR}/data/yunjie.svg)
+  list(APPEND page_files ${icon})
+endforeach()
+
+# Every file of the page by its name in the folder, the program's own included.
+set(page_names yunjie.js yunjie.wasm)
+foreach(file ${page_files})
+  get_filename_component(name ${file} NAME)
+  list(APPEND page_names ${name})
+endforeach()
+
+# Lists go to the scripts below joined by commas: a semicolon would split the command.
+string(JOIN "," page_names_arg ${page_names})
+
+# The service worker that keeps all of them for use without the server.
+add_custom_command(
+  OUTPUT ${web_page}/service_worker.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${web_page} -DTEMPLATE=${web_source}/service_worker.js -DFILES=${page_names_arg}
+          -P ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake
+  DEPENDS ${page_files} yunjie ${web_source}/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake)
+
+# Their gzip twins; the PNG icons are compressed already.
+set(compressed_names service_worker.js)
+foreach(name ${page_names})
+  if(NOT name MATCHES "[.]png$")
+    list(APPEND compressed_names ${name})
+  endif()
+endforeach()
+string(JOIN "," compressed_names_arg ${compressed_names})
+list(TRANSFORM compressed_names APPEND .gz OUTPUT_VARIABLE compressed_outputs)
+list(TRANSFORM compressed_outputs PREPEND ${web_page}/)
+add_custom_command(
+  OUTPUT ${compressed_outputs}
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${web_page} -DFILES=${compressed_names_arg} -P ${CMAKE_SOURCE_DIR}/cmake/web-compress.cmake
+  DEPENDS ${page_files} yunjie ${web_page}/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/web-compress.cmake)
+add_custom_target(web_page ALL DEPENDS ${page_files} ${web_page}/service_worker.js ${compressed_outputs})

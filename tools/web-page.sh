@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the game's web page into build-web/page, one folder of static files
 # that any static file server can serve. "tools/web-page.sh serve" then serves
-# it at http://localhost:8000/ (another port with PORT=...).
+# it at http://localhost:8000/ (another port with PORT=...) with the project's
+# own server, which sends the files' gzip twins to browsers that accept them.
 set -eu
 cd "$(dirname "$0")/.."
-sh tools/ensure-packages.sh emscripten
+sh tools/ensure-packages.sh emscripten librsvg2-bin
 command -v npm >/dev/null || sh tools/ensure-packages.sh npm
 # emscripten's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -12,6 +13,5 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build-web -j"${JOBS:-6}"
 if [ "${1:-}" = serve ]; then
   port="${PORT:-8000}"
-  echo "open http://localhost:$port/ (Ctrl-C stops the server)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
+  exec node tools/serve.mjs build-web/page "$port"
 fi

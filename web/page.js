@@ -6,6 +6,9 @@ import { Terminal } from './xterm.mjs';
 import { GbkTable, consoleWidthRule } from './gbk.js';
 import { keyCodes } from './keys.js';
 import { isBrowserShortcut } from './browser_keys.js';
+import { fitTerminal } from './fit.js';
+import { addTouchControls, isTouchDevice, roomTaken } from './touch.js';
+import { keepPageOffline } from './offline.js';
 
 // The sixteen colours of the Windows console, in the terminal's order (black,
 // red, green, yellow, blue, magenta, cyan, white, then the bright ones), on a
@@ -143,27 +146,31 @@ const console_ = {
 // A fresh page is a fresh program.
 document.getElementById('play-again').addEventListener('click', () => location.reload());
 
-// The font shrinks (never below 8 px) until the terminal fits the window.
-const LARGEST_FONT = 16;
-const SMALLEST_FONT = 8;
+// On a touch device, buttons for the keys it lacks. What they send goes in
+// as the terminal's own input, so that xterm.js draws the answer at once as it
+// does after a key, not on a timer, which the browser puts off during a touch.
+const touchPanel = isTouchDevice() ? addTouchControls(document.getElementById('console'), (data) => term.input(data, true)) : null;
+
+// The font fits the terminal to the window, beside the touch panel if any,
+// whenever either changes size. The window's size is the layout's, which a
+// phone does not widen when it zooms out.
 const MARGIN = 16;
 function fitWindow() {
-  const overflows = () => {
-    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-    return screen.width > window.innerWidth - MARGIN || screen.height > window.innerHeight - MARGIN;
-  };
-  term.options.fontSize = LARGEST_FONT;
-  while (overflows() && term.options.fontSize > SMALLEST_FONT) term.options.fontSize -= 1;
+  const taken = roomTaken(touchPanel);
+  const { clientWidth, clientHeight } = document.documentElement;
+  fitTerminal(term, { width: clientWidth - taken.width - MARGIN, height: clientHeight - taken.height - MARGIN });
 }
 term.onResize(fitWindow);
 window.addEventListener('resize', fitWindow);
 
 term.open(document.getElementById('console'));
 term.textarea.setAttribute('aria-label', '游戏键盘输入');
+// A device's own keyboard would cover the screen: the buttons stand in for it.
+if (touchPanel) term.textarea.setAttribute('inputmode', 'none');
 fitWindow();
 term.focus();
-document.addEventListener('click', () => {
-  if (!ended) term.focus();
+document.addEventListener('click', (event) => {
+  if (!ended && !touchPanel?.contains(event.target)) term.focus();
 });
 
 // For the tests and benchmarks, which read the terminal's buffer.
@@ -171,6 +178,8 @@ window.yunjie = { term, gbk, hasEnded: () => ended };
 
 window.Module = {
   yunjieConsole: console_,
+  // Once the page has fetched the program, not while: the two would fetch it twice.
+  onRuntimeInitialized: keepPageOffline,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
 };

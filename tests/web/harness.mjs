@@ -2,12 +2,12 @@
 // page with a static file server of its own and reads the page's terminal
 // (xterm.js) cell by cell.
 
-import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { serve } from '../../tools/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const PAGE_DIR = process.env.YUNJIE_PAGE || path.join(here, '../../build-web/page');
@@ -17,29 +17,11 @@ const WAIT_MS = 10000;
 
 export const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
 
-// Python's static file server, as a player might run it, on a free port.
+// The project's static file server (tools/serve.mjs), which sends the
+// files' gzip twins as `tools/web-page.sh serve` does, on a port the system
+// picks.
 export async function startServer(dir = PAGE_DIR) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const exited = new Promise((resolve) => server.once('exit', resolve));
-  let said = '';
-  const port = await new Promise((resolve, reject) => {
-    server.stdout.on('data', (chunk) => {
-      said += chunk;
-      const match = /port (\d+)/.exec(said);
-      if (match) resolve(Number(match[1]));
-    });
-    server.stderr.on('data', () => {}); // one line per request
-    exited.then((code) => reject(new Error(`the static server ended (${code}) before serving: ${said}`)));
-  });
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    async stop() {
-      server.kill();
-      await exited;
-    },
-  };
+  return serve(dir, 0);
 }
 
 // A browser with a profile of its own: a fresh one, or `profile` (a folder)
