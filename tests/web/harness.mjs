@@ -33,10 +33,14 @@ export async function launchBrowser(profile) {
   return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, userDataDir: profile });
 }
 
+// A window of puppeteer's viewport, e.g. a phone's { width, height, isMobile, hasTouch }.
+export const withViewport = (viewport) => (page) => page.setViewport(viewport);
+
 // One page's server and browser, for one test; close() stops both.
 // restartBrowser() closes the browser and starts it again on the same profile.
-export async function openSession() {
-  const server = await startServer();
+// `dir`: the page's folder to serve, the build's by default.
+export async function openSession(dir = PAGE_DIR) {
+  const server = await startServer(dir);
   const profile = mkdtempSync(path.join(os.tmpdir(), 'yunjie-web-profile-'));
   const session = {
     server,
@@ -60,17 +64,17 @@ export async function openSession() {
 // The terminal as the player sees it. Screen positions are (row, column) in
 // terminal cells; a double-width character covers its cell and the next.
 // `prepare(page)`, where given, runs before the page loads (to make its
-// browser differ, say).
+// browser differ, say, or its window: withViewport).
 export class PageConsole {
   static async open(browser, url, prepare) {
     const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
     if (prepare) await prepare(page);
     const console = new PageConsole(page);
     page.on('pageerror', (error) => console.errors.push(error.message));
     page.on('console', (message) => {
       if (message.type() === 'error' || message.type() === 'warn') console.errors.push(message.text());
     });
-    await page.setViewport({ width: 1280, height: 800 });
     await page.goto(url);
     await page.waitForFunction(() => window.yunjie !== undefined);
     return console;
@@ -168,6 +172,27 @@ export class PageConsole {
     await this.page.keyboard.type(text);
   }
 
+  // The middle of a touch button (touch.js) by its label.
+  async buttonCentre(label) {
+    const button = await this.page.$(`#touch button[data-key="${label}"]`);
+    if (!button) throw new Error(`no touch button ${label}`);
+    const box = await button.boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+
+  async tap(label) {
+    const { x, y } = await this.buttonCentre(label);
+    await this.page.touchscreen.tap(x, y);
+  }
+
+  // A touch button held down for `millis`.
+  async hold(label, millis) {
+    const { x, y } = await this.buttonCentre(label);
+    await this.page.touchscreen.touchStart(x, y);
+    await sleep(millis);
+    await this.page.touchscreen.touchEnd();
+  }
+
   // Text committed as an input method commits it: a composition, then the text.
   async commitComposition(text) {
     const cdp = await this.page.createCDPSession();
@@ -197,7 +222,6 @@ export class PageConsole {
     await cdp.send('Input.imeSetComposition', { text: '', selectionStart: 0, selectionEnd: 0 });
     await cdp.detach();
   }
-
   // The colour shown at the middle of `columns` cells from (row, col), as "#rrggbb".
   async pixel(row, col, columns = 1) {
     const place = await this.page.evaluate(

@@ -1,0 +1,79 @@
+// The terminal fitted to the window: whole and without scrolling at a common
+// laptop size, after the program resizes the terminal (110 x 30 at the start,
+// 60 x 30 in a game) and after the window is resized; larger than 16 px on a
+// large window.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { openSession } from './harness.mjs';
+import { START_SCREEN, allShown, checkItems, gameScreen } from './screens.mjs';
+
+let session;
+before(async () => {
+  session = await openSession();
+});
+after(async () => {
+  await session.close();
+});
+
+// Where the drawn terminal stands in the window, and how far the page scrolls.
+async function layout(page) {
+  return page.page.evaluate(() => {
+    const box = window.yunjie.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const root = document.scrollingElement;
+    return {
+      top: box.top,
+      left: box.left,
+      bottom: box.bottom,
+      right: box.right,
+      width: innerWidth,
+      height: innerHeight,
+      scrolls: root.scrollHeight > root.clientHeight || root.scrollWidth > root.clientWidth,
+      fontSize: window.yunjie.term.options.fontSize,
+      cols: window.yunjie.term.cols,
+    };
+  });
+}
+
+const wholeAndStill = (at) =>
+  at.top >= 0 && at.left >= 0 && at.bottom <= at.height && at.right <= at.width && !at.scrolls;
+
+// Waits until the terminal of `cols` columns stands whole in the window.
+async function waitForFit(page, cols, what) {
+  const deadline = Date.now() + 5000;
+  let at;
+  do {
+    at = await layout(page);
+    if (at.cols === cols && wholeAndStill(at)) return at;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  } while (Date.now() < deadline);
+  assert.fail(`${what}: the terminal does not fit: ${JSON.stringify(at)}`);
+}
+
+test('at 1366 x 657 the start screen and the game stand whole, also after the program and the window resize', async () => {
+  const page = await session.open({ width: 1366, height: 657 });
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  const start = await waitForFit(page, 110, 'the start screen at 1366 x 657');
+  // The window's height is what bounds it: nearly all of it is used.
+  assert.ok(start.bottom - start.top > 0.85 * 657, `the start screen fills the height: ${JSON.stringify(start)}`);
+  await page.type('1');
+  await page.press('Enter');
+  await checkItems(page, gameScreen(), 'the game screen');
+  await waitForFit(page, 60, 'the game at 1366 x 657');
+  await page.page.setViewport({ width: 900, height: 500 });
+  await waitForFit(page, 60, 'the game after the window shrinks to 900 x 500');
+  // From 60 columns back to 110: fitted to the new width, not to the old one.
+  await page.press('r');
+  await checkItems(page, START_SCREEN, 'the start screen after R');
+  await waitForFit(page, 110, 'the start screen at 900 x 500 after the game');
+  await page.screenshot('web-fit-900x500.png');
+  assert.deepEqual(page.errors, []);
+});
+
+test('a large window draws the terminal larger than 16 px', async () => {
+  const page = await session.open({ width: 1920, height: 1080 });
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  const at = await waitForFit(page, 110, 'the start screen at 1920 x 1080');
+  assert.ok(at.fontSize > 16, `the font grows with the window: ${at.fontSize} px`);
+  assert.deepEqual(page.errors, []);
+});
