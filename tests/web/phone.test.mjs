@@ -1,0 +1,167 @@
+// The page on a phone, in chromium's touch emulation: the buttons below the
+// terminal when the screen is taller than wide and beside it when wider, the
+// whole screen shown without zoom or scrolling, and the whole game played by
+// taps alone: started, moved, turned, paused, a move held down, a name typed
+// into the text field, and ended.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { openSession, shows, sleep } from './harness.mjs';
+import { END_SCREEN, FACES, GAME_OVER, NAME_PROMPT, NEW_RECORD, PRESS_TO_LEAVE, QUESTION, START_SCREEN, WRONG_ANSWER,
+  allShown, checkItems, gameScreen, shifted, wellCells } from './screens.mjs';
+import { storeFile, storedFile } from './stored_files.mjs';
+
+const PHONE = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+const PORTRAIT = { ...PHONE, width: 390, height: 844 };
+const LANDSCAPE = { ...PHONE, width: 844, height: 390 };
+
+let session;
+before(async () => {
+  session = await openSession();
+});
+after(async () => {
+  await session.close();
+});
+
+// Where the terminal and the panel stand, and what would let the page move.
+async function layout(page) {
+  return page.page.evaluate(() => {
+    const box = (element) => {
+      const { top, left, bottom, right } = element.getBoundingClientRect();
+      return { top, left, bottom, right };
+    };
+    const root = document.scrollingElement;
+    return {
+      screen: box(window.yunjie.term.element.querySelector('.xterm-screen')),
+      panel: box(document.getElementById('touch')),
+      width: document.documentElement.clientWidth,
+      height: document.documentElement.clientHeight,
+      scale: visualViewport.scale,
+      scrolls: root.scrollHeight > root.clientHeight || root.scrollWidth > root.clientWidth,
+      touchAction: getComputedStyle(document.body).touchAction,
+      overscroll: [getComputedStyle(document.documentElement).overscrollBehaviorY, getComputedStyle(document.body).overscrollBehaviorY],
+    };
+  });
+}
+
+const inside = (box, at) => box.top >= 0 && box.left >= 0 && box.bottom <= at.height && box.right <= at.width;
+
+test('the buttons stand below the terminal in portrait and beside it in landscape; all of it shown, still', async () => {
+  for (const [name, viewport, apart] of [
+    ['portrait', PORTRAIT, (at) => at.panel.top >= at.screen.bottom],
+    ['landscape', LANDSCAPE, (at) => at.panel.left >= at.screen.right],
+  ]) {
+    const page = await session.open(viewport);
+    await page.waitFor(allShown(START_SCREEN), `the start screen in ${name}`);
+    const at = await layout(page);
+    assert.ok(inside(at.screen, at) && inside(at.panel, at) && apart(at), `${name}: terminal and buttons whole, apart: ${JSON.stringify(at)}`);
+    assert.deepEqual([at.scale, at.scrolls], [1, false], `${name}: no zoom, no scrolling`);
+    assert.equal(at.touchAction, 'manipulation', `${name}: no double-tap zoom`);
+    assert.deepEqual(at.overscroll, ['none', 'none'], `${name}: no pull to refresh`);
+    // Two quick taps on a button are two keys, not a zoom.
+    await page.tap('2');
+    await page.tap('2');
+    await sleep(300);
+    assert.equal((await layout(page)).scale, 1, `${name}: a double tap does not zoom`);
+    await page.screenshot(`web-phone-${name}-start.png`);
+    assert.deepEqual(page.errors, []);
+    await page.page.close();
+  }
+});
+
+const key = (cells) => JSON.stringify([...cells].sort((a, b) => a[0] - b[0] || a[1] - b[1]));
+
+async function waitForPiece(page, expected, rows, what) {
+  const wanted = rows.map((down) => key(shifted(expected, down, 0)));
+  return wellCells(await page.waitFor((screen) => wanted.includes(key(wellCells(screen))), what));
+}
+
+test('a game by taps in portrait: moves, a turn, a pause, a held move that repeats, ESC and the end', async () => {
+  const page = await session.open(PORTRAIT);
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  await page.tap('1');
+  await page.tap('Enter');
+  await checkItems(page, gameScreen(), 'the game screen after the taps 1 and Enter');
+  let piece = wellCells(await page.waitFor((screen) => wellCells(screen).length === 4, 'the first piece'));
+  await page.tap('←');
+  piece = await waitForPiece(page, shifted(piece, 0, -2), [0, 1], 'the piece one cell left');
+  await page.tap('旋转');
+  const turned = await page.waitFor((screen) => {
+    const cells = wellCells(screen);
+    return cells.length === 4 && (new Set(piece.map(([row]) => row)).size === 2 && new Set(piece.map(([, col]) => col)).size === 2
+      ? true // a square turns into itself
+      : ![0, 1].some((down) => key(shifted(piece, down, 0)) === key(cells)));
+  }, 'the piece turned');
+  piece = wellCells(turned);
+  await page.tap('暂停');
+  await sleep(700);
+  piece = wellCells(await page.screen());
+  await sleep(1500);
+  assert.equal(key(wellCells(await page.screen())), key(piece), 'a paused piece does not fall');
+  await page.tap('→');
+  piece = await waitForPiece(page, shifted(piece, 0, 2), [0, 1], 'the piece one cell right after the pause');
+  // Held for 700 ms, ↓ sends one key and then repeats: more rows than one
+  // press and the fall meanwhile would give.
+  const top = Math.min(...piece.map(([row]) => row));
+  await page.hold('↓', 700);
+  const held = wellCells(await page.screen());
+  assert.ok(held.length === 4 && Math.min(...held.map(([row]) => row)) >= top + 5, `a held ↓ repeats: ${key(piece)} then ${key(held)}`);
+  await page.screenshot('web-phone-portrait-game.png');
+  await page.tap('ESC');
+  await checkItems(page, END_SCREEN, 'the end screen after ESC');
+  await page.tap('Enter');
+  await page.waitFor((screen) => screen.ended, 'the program ends on a tap');
+  assert.deepEqual(page.errors, []);
+});
+
+const SCORE_FILE = '/records/云阶叠星谣记录.txt';
+const NAME_FILE = '/records/云阶叠星谣记录名字.txt';
+
+test('a record in landscape: a held ↓ presses the game to the top, the name goes in by the text field', async () => {
+  const page = await session.open(LANDSCAPE);
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  await storeFile(page, SCORE_FILE, [0xff, 0xff, 0xff, 0xff]); // a best score of -1, beaten by any game
+  await page.reload();
+  await page.waitFor(allShown(START_SCREEN), 'the start screen after the reload');
+  await page.tap('1');
+  await page.tap('Enter');
+  await checkItems(page, gameScreen({ best: -1 }), 'the game screen');
+  const [row, col, , text] = NEW_RECORD(0);
+  const deadline = Date.now() + 120000;
+  while (!shows(await page.screen(), row, col, text)) {
+    assert.ok(Date.now() < deadline, 'the game reaches the top');
+    await page.hold('↓', 1500);
+  }
+  await checkItems(page, [NEW_RECORD(0), NAME_PROMPT], 'the new record and the name prompt');
+  // The phone's input method types into the field; 确定 sends it as a line.
+  const field = await page.page.$('#touch input');
+  const box = await field.boundingBox();
+  await page.page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  assert.equal(await page.page.evaluate(() => document.activeElement.tagName), 'INPUT', 'a tap on the field focuses it');
+  await page.commitComposition('李四');
+  await page.screenshot('web-phone-landscape-name.png');
+  const submit = await (await page.page.$('#touch button[type=submit]')).boundingBox();
+  await page.page.touchscreen.tap(submit.x + submit.width / 2, submit.y + submit.height / 2);
+  await page.waitForText(11, 28, '李四', 'the name echoed after the prompt');
+  // As after a typed line, its end is also the first answer: a wrong one.
+  await checkItems(page, [FACES, GAME_OVER, QUESTION, WRONG_ANSWER], 'the game-over screen asking again');
+  const deadlineStored = Date.now() + 10000;
+  while (JSON.stringify(await storedFile(page, NAME_FILE)) !== JSON.stringify([0xc0, 0xee, 0xcb, 0xc4, ...new Array(46).fill(0)])) {
+    assert.ok(Date.now() < deadlineStored, `the name file holds 李四 in GBK: ${await storedFile(page, NAME_FILE)}`);
+    await sleep(50);
+  }
+  assert.equal(await page.page.evaluate(() => document.querySelector('#touch input').value), '', 'the field is emptied');
+  await page.tap('n');
+  await page.tap('Enter');
+  await checkItems(page, [PRESS_TO_LEAVE], 'the answer n');
+  await page.tap('Enter');
+  await page.waitFor((screen) => screen.ended, 'the program ends on a tap');
+  assert.deepEqual(page.errors, []);
+});
+
+test('without touch there are no buttons', async () => {
+  const page = await session.open();
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  assert.equal(await page.page.$('#touch'), null);
+  assert.deepEqual(page.errors, []);
+});
