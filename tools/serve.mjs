@@ -49,7 +49,7 @@ async function fileFor(root, urlPath) {
   if (file !== root && !file.startsWith(root + path.sep)) return null;
   try {
     if ((await fs.stat(file)).isDirectory()) file = path.join(file, 'index.html');
-    const stat = await fs.stat(file);
+    const stat = await fs.stat(file, { bigint: true });
     return stat.isFile() ? { file, stat } : null;
   } catch {
     return null;
@@ -67,29 +67,29 @@ async function answer(root, request, response) {
     return;
   }
   let { file, stat } = found;
-  const modified = Math.floor(stat.mtimeMs / 1000) * 1000;
   const headers = {
     'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
     // Always asked again, so that a new build is seen at once; the page's
     // service worker keeps the files for use without the server.
     'Cache-Control': 'no-cache',
     Vary: 'Accept-Encoding',
-    'Last-Modified': stat.mtime.toUTCString(),
   };
   if (acceptsGzip(request.headers['accept-encoding'])) {
-    const twin = await fs.stat(file + '.gz').catch(() => null);
-    if (twin && twin.isFile() && twin.mtimeMs >= stat.mtimeMs) {
+    const twin = await fs.stat(file + '.gz', { bigint: true }).catch(() => null);
+    if (twin && twin.isFile() && twin.mtimeNs >= stat.mtimeNs) {
       file += '.gz';
       stat = twin;
       headers['Content-Encoding'] = 'gzip';
     }
   }
-  const since = Date.parse(request.headers['if-modified-since'] || '');
-  if (!Number.isNaN(since) && modified <= since) {
+  // The tag tells the file's versions apart to the nanosecond of their change,
+  // where Last-Modified would to the second only.
+  headers.ETag = `"${stat.size.toString(36)}-${stat.mtimeNs.toString(36)}"`;
+  if (request.headers['if-none-match'] === headers.ETag) {
     response.writeHead(304, headers).end();
     return;
   }
-  headers['Content-Length'] = stat.size;
+  headers['Content-Length'] = Number(stat.size);
   response.writeHead(200, headers);
   if (request.method === 'HEAD') response.end();
   else createReadStream(file).pipe(response);

@@ -72,12 +72,18 @@ test('files go compressed only where the client accepts gzip, with their types',
   }
 });
 
-test('HEAD sends no body; an unchanged file is not sent again; other methods are refused', async () => {
+test('HEAD sends no body; an unchanged file is not sent again, a changed one is; other methods are refused', async () => {
   const head = await get('/a.mjs', { 'Accept-Encoding': 'gzip' }, 'HEAD');
   assert.deepEqual([head.status, head.body.length, head.headers['content-encoding']], [200, 0, 'gzip']);
   const first = await get('/a.mjs');
-  const again = await get('/a.mjs', { 'If-Modified-Since': first.headers['last-modified'] });
+  const again = await get('/a.mjs', { 'If-None-Match': first.headers.etag });
   assert.deepEqual([again.status, again.body.length], [304, 0]);
+  const zipped = await get('/a.mjs', { 'Accept-Encoding': 'gzip' });
+  assert.notEqual(zipped.headers.etag, first.headers.etag, 'the twin is another version of the bytes');
+  // A file changed within the same second is a new version.
+  writeFileSync(path.join(dir, 'page', 'a.mjs'), SCRIPT + '// changed\n');
+  const changed = await get('/a.mjs', { 'If-None-Match': first.headers.etag });
+  assert.deepEqual([changed.status, changed.body.toString().endsWith('// changed\n')], [200, true], 'a changed file goes again');
   assert.equal((await get('/a.mjs', {}, 'POST')).status, 405);
 });
 
