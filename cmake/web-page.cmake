@@ -54,6 +54,7 @@ list(APPEND page_files ${web_page}/yunjie.svg)
 
 # The icons of the installed page, drawn from the game's icon.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(BROTLI brotli REQUIRED) # used by web-compress.cmake
 foreach(size 192 512)
   set(icon ${web_page}/icon-${size}.png)
   add_custom_command(OUTPUT ${icon}
@@ -79,7 +80,7 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake
   DEPENDS ${page_files} yunjie ${web_source}/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake)
 
-# Their gzip twins; the PNG icons are compressed already.
+# Their gzip and brotli twins; the PNG icons are compressed already.
 set(compressed_names service_worker.js)
 foreach(name ${page_names})
   if(NOT name MATCHES "[.]png$")
@@ -87,7 +88,9 @@ foreach(name ${page_names})
   endif()
 endforeach()
 string(JOIN "," compressed_names_arg ${compressed_names})
-list(TRANSFORM compressed_names APPEND .gz OUTPUT_VARIABLE compressed_outputs)
+list(TRANSFORM compressed_names APPEND .gz OUTPUT_VARIABLE gzip_outputs)
+list(TRANSFORM compressed_names APPEND .br OUTPUT_VARIABLE brotli_outputs)
+set(compressed_outputs ${gzip_outputs} ${brotli_outputs})
 list(TRANSFORM compressed_outputs PREPEND ${web_page}/)
 add_custom_command(
   OUTPUT ${compressed_outputs}

@@ -1,6 +1,7 @@
 // A static file server for the built web page: each file as it is, or its
-// precompressed twin (name.gz, built beside it) with Content-Encoding gzip when
-// the client accepts gzip. Nothing is compressed per request.
+// precompressed twin built beside it (name.br, else name.gz) with its
+// Content-Encoding when the client accepts that coding. Nothing is compressed
+// per request.
 //
 //   node tools/serve.mjs DIR [PORT]     (PORT 0 or none: a port the system picks)
 //
@@ -24,12 +25,18 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// Whether an Accept-Encoding header allows gzip (a q of 0 refuses it).
-export function acceptsGzip(header) {
+// The twins by the coding they hold, the smaller first.
+const TWINS = [
+  ['br', '.br'],
+  ['gzip', '.gz'],
+];
+
+// Whether an Accept-Encoding header allows `wanted` (a q of 0 refuses it).
+export function accepts(header, wanted) {
   if (!header) return false;
   return header.split(',').some((item) => {
     const [coding, ...params] = item.trim().toLowerCase().split(';');
-    if (coding.trim() !== 'gzip' && coding.trim() !== '*') return false;
+    if (coding.trim() !== wanted && coding.trim() !== '*') return false;
     const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
     return !q || Number(q.slice(2)) > 0;
   });
@@ -74,12 +81,14 @@ async function answer(root, request, response) {
     'Cache-Control': 'no-cache',
     Vary: 'Accept-Encoding',
   };
-  if (acceptsGzip(request.headers['accept-encoding'])) {
-    const twin = await fs.stat(file + '.gz', { bigint: true }).catch(() => null);
+  for (const [coding, suffix] of TWINS) {
+    if (!accepts(request.headers['accept-encoding'], coding)) continue;
+    const twin = await fs.stat(file + suffix, { bigint: true }).catch(() => null);
     if (twin && twin.isFile() && twin.mtimeNs >= stat.mtimeNs) {
-      file += '.gz';
+      file += suffix;
       stat = twin;
-      headers['Content-Encoding'] = 'gzip';
+      headers['Content-Encoding'] = coding;
+      break;
     }
   }
   // The tag tells the file's versions apart to the nanosecond of their change,
@@ -95,14 +104,24 @@ async function answer(root, request, response) {
   else createReadStream(file).pipe(response);
 }
 
-// Serves `dir` on 127.0.0.1:`port`; resolves once listening, to the address
-// and a stop() that closes every connection.
+// Serves `dir` on 127.0.0.1:`port`; resolves once listening, to the address,
+// the bytes sent so far and a stop() that closes every connection.
 export function serve(dir, port = 0, host = '127.0.0.1') {
   const root = path.resolve(dir);
   const server = http.createServer((request, response) => {
     answer(root, request, response).catch(() => {
       if (!response.headersSent) response.writeHead(500);
       response.end();
+    });
+  });
+  // Bytes written to every connection, headers included: what went on the wire.
+  let closedBytes = 0;
+  const sockets = new Set();
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => {
+      closedBytes += socket.bytesWritten;
+      sockets.delete(socket);
     });
   });
   return new Promise((resolve, reject) => {
@@ -112,6 +131,7 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
       resolve({
         port: chosen,
         url: `http://${host}:${chosen}/`,
+        bytesSent: () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, closedBytes),
         stop() {
           return new Promise((done) => {
             server.close(() => done());

@@ -6,13 +6,17 @@
 //   node bench/web/web_bench.mjs        (after tools/web-check.sh or tools/web-page.sh
 //                                        and npm ci in tests/web)
 //
-// Page load: from the start of navigation to the first frame that shows the
-// whole start screen (its last item, the menu prompt, drawn with the rest in
-// one write). Bytes: every file the page fetched, gzipped (level 9). CPU: the
-// renderer processes' CPU time over a window, as a share of one core. Key to
-// screen: from the key's keydown event to the first frame that shows a change.
+// Both are served by the page's own server (tools/serve.mjs), which sends the
+// files' gzip twins. Bytes: what the server wrote to the browser's connections
+// (headers included) until the start screen shows and the service worker has
+// kept every file. Page load: from the start of navigation to the first frame
+// that shows the whole start screen (its last item, the menu prompt, drawn
+// with the rest in one write); the second load comes from the service worker.
+// CPU: the renderer processes' CPU time over a window, as a share of one core.
+// Key to screen: from the key's keydown event (a tap's pointerdown, on a
+// phone-sized page with touch) to the first frame that shows a change.
 
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -46,26 +50,21 @@ function instrument() {
     },
   });
   addEventListener('keydown', () => window.__bench.keys.push(performance.now()), true);
+  addEventListener('pointerdown', () => window.__bench.keys.push(performance.now()), true);
 }
 
-async function openPage(browser, url) {
+async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  const fetched = [];
-  page.on('response', (response) => fetched.push(new URL(response.url()).pathname));
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument(instrument);
   await page.goto(url);
-  await page.waitForFunction(() => window.__bench.startScreenAt !== null, { timeout: 20000 });
-  return { page, fetched };
+  await waitForStartScreen(page);
+  return page;
 }
 
-function gzippedBytes(dir, fetched) {
-  let total = 0;
-  for (const file of new Set(fetched)) {
-    const name = file === '/' ? 'index.html' : file.slice(1);
-    total += gzipSync(readFileSync(path.join(dir, decodeURIComponent(name))), { level: 9 }).length;
-  }
-  return total;
+async function waitForStartScreen(page) {
+  await page.waitForFunction(() => window.__bench && window.__bench.startScreenAt !== null, { timeout: 20000 });
+  return page.evaluate(() => window.__bench.startScreenAt);
 }
 
 async function rendererCpuSeconds(browser) {
@@ -84,20 +83,32 @@ async function cpuShare(browser) {
   return ((after - before) / ((Date.now() - start) / 1000)) * 100;
 }
 
-// Key to screen for each key press: the first frame after the keydown whose
-// text differs from what was shown before the key.
-async function keyLatencies(page, keys) {
-  for (const key of keys) {
-    await page.keyboard.press(key);
+// Key to screen for each press (of a key, or a tap on a touch button): the
+// first frame after the keydown or pointerdown whose text differs from what
+// was shown before it.
+async function keyLatencies(page, presses) {
+  for (const press of presses) {
+    await press();
     await sleep(120 + Math.random() * 60);
   }
   await sleep(300);
   const { frames, keys: downs } = await page.evaluate(() => window.__bench);
-  return downs.slice(-keys.length).map((down) => {
+  return downs.slice(-presses.length).map((down) => {
     const before = frames.filter(([time]) => time <= down).pop();
     const change = frames.find(([time, text]) => time > down && (!before || text !== before[1]));
     return change ? change[0] - down : NaN;
   });
+}
+
+const keyPresses = (page, keys) => keys.map((key) => () => page.keyboard.press(key));
+
+async function tapPresses(page, labels) {
+  const places = {};
+  for (const label of new Set(labels)) {
+    const box = await (await page.$(`#touch button[data-key="${label}"]`)).boundingBox();
+    places[label] = [box.x + box.width / 2, box.y + box.height / 2];
+  }
+  return labels.map((label) => () => page.touchscreen.tap(...places[label]));
 }
 
 // Intervals between frames that changed the well while nothing was pressed.
@@ -114,11 +125,22 @@ const median = (values) => {
 };
 const worst = (values) => Math.max(...values.filter((value) => !Number.isNaN(value)));
 
-async function measureGame(url) {
+// Waits until the service worker controls the page and has kept every file.
+async function waitForWorker(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+}
+
+const alternate = (count, a, b) => Array.from({ length: count }, (_, i) => (i % 2 ? b : a));
+
+async function measureGame(server) {
   const browser = await launchBrowser();
   try {
-    const { page, fetched } = await openPage(browser, url);
+    const page = await openPage(browser, server.url);
     const load = await page.evaluate(() => window.__bench.startScreenAt);
+    await waitForWorker(page);
+    const bytes = server.bytesSent();
+    await page.reload();
+    const secondLoad = await waitForStartScreen(page);
     await sleep(SETTLE_MS);
     const menuCpu = await cpuShare(browser);
     await page.keyboard.type('1');
@@ -128,51 +150,66 @@ async function measureGame(url) {
     const since = await page.evaluate(() => performance.now());
     const fallingCpu = await cpuShare(browser);
     const falls = await fallIntervals(page, since);
-    const keys = await keyLatencies(page, Array.from({ length: KEY_PRESSES }, (_, i) => (i % 2 ? 'ArrowRight' : 'ArrowLeft')));
-    return { load, bytes: gzippedBytes(PAGE_DIR, fetched), menuCpu, fallingCpu, falls, keys };
+    const keys = await keyLatencies(page, keyPresses(page, alternate(KEY_PRESSES, 'ArrowLeft', 'ArrowRight')));
+    await page.close();
+    // A phone: the game started and played by taps.
+    const phone = await openPage(browser, server.url, { width: 390, height: 844, isMobile: true, hasTouch: true });
+    for (const tap of await tapPresses(phone, ['1', 'Enter'])) await tap();
+    await phone.waitForFunction(() => window.yunjie.term.cols === 60);
+    await sleep(SETTLE_MS);
+    const taps = await keyLatencies(phone, await tapPresses(phone, alternate(KEY_PRESSES, '←', '→')));
+    return { load, secondLoad, bytes, menuCpu, fallingCpu, falls, keys, taps };
   } finally {
     await browser.close();
   }
 }
 
-async function measureReference(url, dir) {
+async function measureReference(server) {
   const browser = await launchBrowser();
   try {
-    const { page, fetched } = await openPage(browser, url + 'reference.html');
+    const page = await openPage(browser, server.url + 'reference.html');
     const load = await page.evaluate(() => window.__bench.startScreenAt);
+    const bytes = server.bytesSent();
+    await page.reload();
+    const secondLoad = await waitForStartScreen(page);
     await sleep(SETTLE_MS);
     const idleCpu = await cpuShare(browser);
-    const keys = await keyLatencies(page, Array.from({ length: KEY_PRESSES }, () => 'a'));
-    await page.goto(url + 'reference.html?falling');
+    const keys = await keyLatencies(page, keyPresses(page, Array.from({ length: KEY_PRESSES }, () => 'a')));
+    await page.goto(server.url + 'reference.html?falling');
     await sleep(SETTLE_MS);
     const fallingCpu = await cpuShare(browser);
-    return { load, bytes: gzippedBytes(dir, fetched), idleCpu, fallingCpu, keys };
+    return { load, secondLoad, bytes, idleCpu, fallingCpu, keys };
   } finally {
     await browser.close();
   }
 }
 
+// The reference's files with their gzip twins, as the page's are built.
 const referenceDir = mkdtempSync(path.join(os.tmpdir(), 'yunjie-web-reference-'));
-for (const file of ['xterm.mjs', 'xterm.css']) copyFileSync(path.join(PAGE_DIR, file), path.join(referenceDir, file));
+for (const file of ['xterm.mjs', 'xterm.mjs.gz', 'xterm.css', 'xterm.css.gz']) copyFileSync(path.join(PAGE_DIR, file), path.join(referenceDir, file));
 copyFileSync(path.join(here, 'reference.html'), path.join(referenceDir, 'reference.html'));
+writeFileSync(path.join(referenceDir, 'reference.html.gz'), gzipSync(readFileSync(path.join(here, 'reference.html')), { level: 9 }));
 const gameServer = await startServer(PAGE_DIR);
 const referenceServer = await startServer(referenceDir);
 try {
-  const game = await measureGame(gameServer.url);
-  const reference = await measureReference(referenceServer.url, referenceDir);
+  const game = await measureGame(gameServer);
+  const reference = await measureReference(referenceServer);
   const row = (figure, ours, theirs, unit, digits, limit) => {
     const ratio = theirs ? (ours / theirs).toFixed(2) : '-';
     const shown = (value) => (value === null ? '-' : value.toFixed(digits) + unit);
-    console.log([figure.padEnd(38), shown(ours).padStart(11), shown(theirs).padStart(11), ratio.padStart(6), limit].join(' | '));
+    console.log([figure.padEnd(42), shown(ours).padStart(11), shown(theirs).padStart(11), ratio.padStart(6), limit].join(' | '));
   };
   console.log([
-    'figure'.padEnd(38), 'game page'.padStart(11), 'xterm alone'.padStart(11), 'ratio'.padStart(6), 'must reach'].join(' | '));
+    'figure'.padEnd(42), 'game page'.padStart(11), 'xterm alone'.padStart(11), 'ratio'.padStart(6), 'must reach'].join(' | '));
+  row('bytes on the wire, first load', game.bytes / 1024, reference.bytes / 1024, ' KB', 1, 'at most 170 KB');
   row('page load to the whole start screen', game.load, reference.load, ' ms', 0, 'at most 300 ms');
-  row('everything fetched, gzipped', game.bytes / 1024, reference.bytes / 1024, ' KB', 1, 'at most 250 KB');
-  row('renderer CPU, a piece falling untouched', game.fallingCpu, reference.fallingCpu, ' %', 2, 'at most 2 % of a core');
+  row('second load, from the service worker', game.secondLoad, reference.secondLoad, ' ms', 0, 'at most 150 ms');
+  row('renderer CPU, a piece falling untouched', game.fallingCpu, reference.fallingCpu, ' %', 2, 'at most 1.3 x xterm alone');
   row('renderer CPU, waiting at the menu', game.menuCpu, reference.idleCpu, ' %', 2, 'no more than xterm alone');
   row('key to screen, median', median(game.keys), median(reference.keys), ' ms', 1, 'at most 20 ms');
   row('key to screen, worst of ' + KEY_PRESSES, worst(game.keys), worst(reference.keys), ' ms', 1, '');
+  row('tap to screen (phone), median', median(game.taps), median(reference.keys), ' ms', 1, 'at most 20 ms');
+  row('tap to screen (phone), worst of ' + KEY_PRESSES, worst(game.taps), worst(reference.keys), ' ms', 1, '');
   row('fall interval untouched, median', median(game.falls), null, ' ms', 0, '500 ms');
 } finally {
   await gameServer.stop();

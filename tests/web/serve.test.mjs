@@ -1,5 +1,6 @@
-// The page's static server (tools/serve.mjs): a file's gzip twin only to a
-// client that accepts gzip, the right types, nothing outside its folder.
+// The page's static server (tools/serve.mjs): a file's brotli or gzip twin
+// only to a client that accepts it, the right types, nothing outside its
+// folder.
 
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
@@ -7,8 +8,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { gunzipSync, gzipSync } from 'node:zlib';
-import { acceptsGzip, serve } from '../../tools/serve.mjs';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
+import { accepts, serve } from '../../tools/serve.mjs';
 
 const SCRIPT = 'export const x = 1;\n'.repeat(50);
 let dir;
@@ -19,6 +20,9 @@ before(async () => {
   writeFileSync(path.join(dir, 'page', 'index.html'), '<!doctype html>');
   writeFileSync(path.join(dir, 'page', 'a.mjs'), SCRIPT);
   writeFileSync(path.join(dir, 'page', 'a.mjs.gz'), gzipSync(SCRIPT));
+  writeFileSync(path.join(dir, 'page', 'a.mjs.br'), brotliCompressSync(SCRIPT));
+  writeFileSync(path.join(dir, 'page', 'c.css'), 'body {}');
+  writeFileSync(path.join(dir, 'page', 'c.css.gz'), gzipSync('body {}'));
   writeFileSync(path.join(dir, 'page', 'b.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d]));
   // A twin older than its file is out of date: the file goes as it is.
   writeFileSync(path.join(dir, 'page', 'stale.css'), 'new');
@@ -45,12 +49,14 @@ function get(requestPath, headers = {}, method = 'GET') {
   });
 }
 
-test('files go compressed only where the client accepts gzip, with their types', async () => {
+test('files go as their brotli or gzip twin only where the client accepts it, with their types', async () => {
   const cases = [
     // path, Accept-Encoding, status, Content-Encoding, Content-Type, body after decoding
-    ['/a.mjs', 'gzip, deflate, br', 200, 'gzip', 'text/javascript; charset=utf-8', SCRIPT],
-    ['/a.mjs', 'br', 200, undefined, 'text/javascript; charset=utf-8', SCRIPT],
-    ['/a.mjs', 'gzip;q=0, br', 200, undefined, 'text/javascript; charset=utf-8', SCRIPT],
+    ['/a.mjs', 'gzip, deflate, br, zstd', 200, 'br', 'text/javascript; charset=utf-8', SCRIPT],
+    ['/a.mjs', 'gzip, deflate', 200, 'gzip', 'text/javascript; charset=utf-8', SCRIPT],
+    ['/a.mjs', 'br;q=0, gzip', 200, 'gzip', 'text/javascript; charset=utf-8', SCRIPT],
+    ['/a.mjs', 'deflate', 200, undefined, 'text/javascript; charset=utf-8', SCRIPT],
+    ['/c.css', 'gzip, br', 200, 'gzip', 'text/css; charset=utf-8', 'body {}'],
     ['/a.mjs', undefined, 200, undefined, 'text/javascript; charset=utf-8', SCRIPT],
     ['/a.mjs?v=2', 'gzip', 200, 'gzip', 'text/javascript; charset=utf-8', SCRIPT],
     ['/', 'gzip', 200, undefined, 'text/html; charset=utf-8', '<!doctype html>'],
@@ -66,7 +72,8 @@ test('files go compressed only where the client accepts gzip, with their types',
     const response = await get(requestPath, accept ? { 'Accept-Encoding': accept } : {});
     const what = `${requestPath} with Accept-Encoding ${accept}`;
     assert.deepEqual([response.status, response.headers['content-encoding'], response.headers['content-type']], [status, encoding, type], what);
-    const decoded = encoding === 'gzip' ? gunzipSync(response.body) : response.body;
+    const decode = { gzip: gunzipSync, br: brotliDecompressSync }[encoding] || ((body) => body);
+    const decoded = decode(response.body);
     assert.equal(decoded.toString('latin1'), body, what);
     if (status === 200) assert.equal(Number(response.headers['content-length']), response.body.length, `${what}: its length`);
   }
@@ -74,11 +81,11 @@ test('files go compressed only where the client accepts gzip, with their types',
 
 test('HEAD sends no body; an unchanged file is not sent again, a changed one is; other methods are refused', async () => {
   const head = await get('/a.mjs', { 'Accept-Encoding': 'gzip' }, 'HEAD');
-  assert.deepEqual([head.status, head.body.length, head.headers['content-encoding']], [200, 0, 'gzip']);
+  assert.deepEqual([head.status, head.body.length, head.headers['content-encoding']], [200, 0, 'gzip']); // asked for gzip only
   const first = await get('/a.mjs');
   const again = await get('/a.mjs', { 'If-None-Match': first.headers.etag });
   assert.deepEqual([again.status, again.body.length], [304, 0]);
-  const zipped = await get('/a.mjs', { 'Accept-Encoding': 'gzip' });
+  const zipped = await get('/a.mjs', { 'Accept-Encoding': 'br' });
   assert.notEqual(zipped.headers.etag, first.headers.etag, 'the twin is another version of the bytes');
   // A file changed within the same second is a new version.
   writeFileSync(path.join(dir, 'page', 'a.mjs'), SCRIPT + '// changed\n');
@@ -88,16 +95,17 @@ test('HEAD sends no body; an unchanged file is not sent again, a changed one is;
 });
 
 test('Accept-Encoding read as its items and their weights', () => {
-  for (const [header, accepted] of [
-    [undefined, false],
-    ['', false],
-    ['gzip', true],
-    ['deflate, GZIP', true],
-    ['gzip;q=0', false],
-    ['gzip; q=0.5', true],
-    ['*', true],
-    ['br, zstd', false],
-    ['x-gzip-not', false],
+  for (const [header, coding, accepted] of [
+    [undefined, 'gzip', false],
+    ['', 'gzip', false],
+    ['gzip', 'gzip', true],
+    ['deflate, GZIP', 'gzip', true],
+    ['gzip;q=0', 'gzip', false],
+    ['gzip; q=0.5', 'gzip', true],
+    ['*', 'br', true],
+    ['br, zstd', 'gzip', false],
+    ['br, zstd', 'br', true],
+    ['x-gzip-not', 'gzip', false],
   ])
-    assert.equal(acceptsGzip(header), accepted, `${header}`);
+    assert.equal(accepts(header, coding), accepted, `${coding} in ${header}`);
 });
