@@ -26,19 +26,15 @@ function setFont(term, size) {
 }
 
 // Sets the font size at which the terminal fits `space` ({ width, height }, CSS pixels).
+// Each change of the font measures the cell again and draws every row, some
+// milliseconds each, so the size is worked out from the cell at the current
+// font: a cell grows with the font, give or take the rounding to whole device
+// pixels, which a step down or two makes good.
 export function fitTerminal(term, space) {
   const cell = cellSize(term);
   const scale = Math.min(space.width / (cell.width * term.cols), space.height / (cell.height * term.rows));
-  const clamp = (size) => Math.min(LARGEST_FONT, Math.max(SMALLEST_FONT, size));
-  let size = clamp(Math.floor((term.options.fontSize * scale) / STEP) * STEP);
-  setFont(term, size);
-  // Cells are whole device pixels, so the size is only proportional roughly:
-  // a few steps either way settle it.
-  for (let tries = 0; tries < 8 && size + STEP <= LARGEST_FONT; ++tries) {
-    setFont(term, size + STEP);
-    if (!fits(term, space)) break;
-    size += STEP;
-  }
+  let size = Math.floor((term.options.fontSize * scale) / STEP) * STEP;
+  size = Math.min(LARGEST_FONT, Math.max(SMALLEST_FONT, size));
   setFont(term, size);
   while (!fits(term, space) && size - STEP >= SMALLEST_FONT) {
     size -= STEP;
