@@ -27,7 +27,7 @@ after(async () => {
 // files, and the worker's own script the browser keeps apart.
 const pageFiles = () =>
   readdirSync(PAGE_DIR)
-    .filter((name) => !name.endsWith('.gz') && name !== 'service_worker.js')
+    .filter((name) => !/[.](gz|br)$/.test(name) && name !== 'service_worker.js')
     .sort();
 
 test('installable, every file kept, and with the server stopped a reload plays', async () => {
