@@ -7,11 +7,13 @@
 //                                        and npm ci in tests/web)
 //
 // Both are served by the page's own server (tools/serve.mjs), which sends the
-// files' gzip twins. Bytes: what the server wrote to the browser's connections
-// (headers included) until the start screen shows and the service worker has
-// kept every file. Page load: from the start of navigation to the first frame
-// that shows the whole start screen (its last item, the menu prompt, drawn
-// with the rest in one write); the second load comes from the service worker.
+// files' brotli or gzip twins. Bytes: what the server wrote to a fresh
+// browser's connections (headers included) until the start screen shows and
+// the service worker has kept every file. Page load: from the start of
+// navigation to the first frame that shows the whole start screen (its last
+// item, the menu prompt, drawn with the rest in one write), the median of
+// LOADS fresh browsers; the second load, a reload from the service worker
+// (the reference: from the browser's cache), the median of LOADS reloads.
 // CPU: the renderer processes' CPU time over a window, as a share of one core.
 // Key to screen: from the key's keydown event (a tap's pointerdown, on a
 // phone-sized page with touch) to the first frame that shows a change.
@@ -27,6 +29,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const CPU_WINDOW_MS = Number(process.env.CPU_WINDOW_MS || 10000);
 const SETTLE_MS = 2000; // a page's start (compiling, collecting) is over before a CPU window
 const KEY_PRESSES = 30;
+const LOADS = Number(process.env.LOADS || 5); // loads timed, of each kind: the median goes in the table
 
 // Records, in the page, every frame the terminal draws with the text it then
 // shows, and every keydown.
@@ -132,15 +135,42 @@ async function waitForWorker(page) {
 
 const alternate = (count, a, b) => Array.from({ length: count }, (_, i) => (i % 2 ? b : a));
 
+// First loads, each in a fresh browser: the figures of the first; the page
+// load, the median of all.
+async function firstLoads(server, url) {
+  const loads = [];
+  let bytes = null;
+  for (let i = 0; i < LOADS; ++i) {
+    const browser = await launchBrowser();
+    try {
+      const before = server.bytesSent();
+      const page = await openPage(browser, url);
+      loads.push(await page.evaluate(() => window.__bench.startScreenAt));
+      if (url === server.url) await waitForWorker(page);
+      if (bytes === null) bytes = server.bytesSent() - before;
+    } finally {
+      await browser.close();
+    }
+  }
+  return { load: median(loads), bytes };
+}
+
+async function secondLoads(page) {
+  const loads = [];
+  for (let i = 0; i < LOADS; ++i) {
+    await page.reload();
+    loads.push(await waitForStartScreen(page));
+  }
+  return median(loads);
+}
+
 async function measureGame(server) {
+  const { load, bytes } = await firstLoads(server, server.url);
   const browser = await launchBrowser();
   try {
     const page = await openPage(browser, server.url);
-    const load = await page.evaluate(() => window.__bench.startScreenAt);
     await waitForWorker(page);
-    const bytes = server.bytesSent();
-    await page.reload();
-    const secondLoad = await waitForStartScreen(page);
+    const secondLoad = await secondLoads(page);
     await sleep(SETTLE_MS);
     const menuCpu = await cpuShare(browser);
     await page.keyboard.type('1');
@@ -165,13 +195,11 @@ async function measureGame(server) {
 }
 
 async function measureReference(server) {
+  const { load, bytes } = await firstLoads(server, server.url + 'reference.html');
   const browser = await launchBrowser();
   try {
     const page = await openPage(browser, server.url + 'reference.html');
-    const load = await page.evaluate(() => window.__bench.startScreenAt);
-    const bytes = server.bytesSent();
-    await page.reload();
-    const secondLoad = await waitForStartScreen(page);
+    const secondLoad = await secondLoads(page);
     await sleep(SETTLE_MS);
     const idleCpu = await cpuShare(browser);
     const keys = await keyLatencies(page, keyPresses(page, Array.from({ length: KEY_PRESSES }, () => 'a')));
