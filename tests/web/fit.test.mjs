@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { openSession } from './harness.mjs';
+import { openSession, withViewport } from './harness.mjs';
 import { START_SCREEN, allShown, checkItems, gameScreen } from './screens.mjs';
 
 let session;
@@ -51,7 +51,7 @@ async function waitForFit(page, cols, what) {
 }
 
 test('at 1366 x 657 the start screen and the game stand whole, also after the program and the window resize', async () => {
-  const page = await session.open({ width: 1366, height: 657 });
+  const page = await session.open(withViewport({ width: 1366, height: 657 }));
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   const start = await waitForFit(page, 110, 'the start screen at 1366 x 657');
   // The window's height is what bounds it: nearly all of it is used.
@@ -71,7 +71,7 @@ test('at 1366 x 657 the start screen and the game stand whole, also after the pr
 });
 
 test('a large window draws the terminal larger than 16 px', async () => {
-  const page = await session.open({ width: 1920, height: 1080 });
+  const page = await session.open(withViewport({ width: 1920, height: 1080 }));
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   const at = await waitForFit(page, 110, 'the start screen at 1920 x 1080');
   assert.ok(at.fontSize > 16, `the font grows with the window: ${at.fontSize} px`);

@@ -236,14 +236,16 @@ export class PageConsole {
       col,
       columns,
     );
-    const png = await this.page.screenshot({ clip: { x: Math.floor(place.x), y: Math.floor(place.y), width: 1, height: 1 } });
+    // Captured within the window as it stands: a capture beyond it resizes
+    // the window for a moment, and the page fits its font to that.
+    const png = await this.page.screenshot({ clip: { x: Math.floor(place.x), y: Math.floor(place.y), width: 1, height: 1 }, captureBeyondViewport: false });
     return decodeOnePixel(this.page, png);
   }
 
   async screenshot(name) {
     mkdirSync(ARTEFACT_DIR, { recursive: true });
     const file = path.join(ARTEFACT_DIR, name);
-    await this.page.screenshot({ path: file });
+    await this.page.screenshot({ path: file, captureBeyondViewport: false });
     return file;
   }
 }

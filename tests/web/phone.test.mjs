@@ -6,10 +6,10 @@
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { openSession, shows, sleep } from './harness.mjs';
+import { openSession, shows, sleep, withViewport } from './harness.mjs';
 import { END_SCREEN, FACES, GAME_OVER, NAME_PROMPT, NEW_RECORD, PRESS_TO_LEAVE, QUESTION, START_SCREEN, WRONG_ANSWER,
   allShown, checkItems, gameScreen, shifted, wellCells } from './screens.mjs';
-import { storeFile, storedFile } from './stored_files.mjs';
+import { MINUS_ONE, NAME_FILE, SCORE_FILE, nameFile, storeFile, waitForStored } from './stored_records.mjs';
 
 const PHONE = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const PORTRAIT = { ...PHONE, width: 390, height: 844 };
@@ -51,7 +51,7 @@ test('the buttons stand below the terminal in portrait and beside it in landscap
     ['portrait', PORTRAIT, (at) => at.panel.top >= at.screen.bottom],
     ['landscape', LANDSCAPE, (at) => at.panel.left >= at.screen.right],
   ]) {
-    const page = await session.open(viewport);
+    const page = await session.open(withViewport(viewport));
     await page.waitFor(allShown(START_SCREEN), `the start screen in ${name}`);
     const at = await layout(page);
     assert.ok(inside(at.screen, at) && inside(at.panel, at) && apart(at), `${name}: terminal and buttons whole, apart: ${JSON.stringify(at)}`);
@@ -77,7 +77,7 @@ async function waitForPiece(page, expected, rows, what) {
 }
 
 test('a game by taps in portrait: moves, a turn, a pause, a held move that repeats, ESC and the end', async () => {
-  const page = await session.open(PORTRAIT);
+  const page = await session.open(withViewport(PORTRAIT));
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   await page.tap('1');
   await page.tap('Enter');
@@ -114,13 +114,10 @@ test('a game by taps in portrait: moves, a turn, a pause, a held move that repea
   assert.deepEqual(page.errors, []);
 });
 
-const SCORE_FILE = '/records/云阶叠星谣记录.txt';
-const NAME_FILE = '/records/云阶叠星谣记录名字.txt';
-
 test('a record in landscape: a held ↓ presses the game to the top, the name goes in by the text field', async () => {
-  const page = await session.open(LANDSCAPE);
+  const page = await session.open(withViewport(LANDSCAPE));
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
-  await storeFile(page, SCORE_FILE, [0xff, 0xff, 0xff, 0xff]); // a best score of -1, beaten by any game
+  await storeFile(page, SCORE_FILE, MINUS_ONE); // a best score of -1, beaten by any game
   await page.reload();
   await page.waitFor(allShown(START_SCREEN), 'the start screen after the reload');
   await page.tap('1');
@@ -145,11 +142,7 @@ test('a record in landscape: a held ↓ presses the game to the top, the name go
   await page.waitForText(11, 28, '李四', 'the name echoed after the prompt');
   // As after a typed line, its end is also the first answer: a wrong one.
   await checkItems(page, [FACES, GAME_OVER, QUESTION, WRONG_ANSWER], 'the game-over screen asking again');
-  const deadlineStored = Date.now() + 10000;
-  while (JSON.stringify(await storedFile(page, NAME_FILE)) !== JSON.stringify([0xc0, 0xee, 0xcb, 0xc4, ...new Array(46).fill(0)])) {
-    assert.ok(Date.now() < deadlineStored, `the name file holds 李四 in GBK: ${await storedFile(page, NAME_FILE)}`);
-    await sleep(50);
-  }
+  await waitForStored(page, NAME_FILE, nameFile([0xc0, 0xee, 0xcb, 0xc4]), 'the name file holds 李四 in GBK');
   assert.equal(await page.page.evaluate(() => document.querySelector('#touch input').value), '', 'the field is emptied');
   await page.tap('n');
   await page.tap('Enter');
