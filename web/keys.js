@@ -43,6 +43,25 @@ const SEQUENCES = new Map([
   ['\x1b[Z', [FUNCTION, 15]], // Shift-Tab
 ]);
 
+// Alt and a key, as _getch gives it (src/console/alt_keys.h): the prefix 0
+// and the key's scan code, 120 to 131 along the row of digits.
+const ALT_KEY_ROWS = [
+  ['qwertyuiop[]', 'QWERTYUIOP{}', 16],
+  ['asdfghjkl;\'`', 'ASDFGHJKL:"~', 30],
+  ['\\zxcvbnm,./', '|ZXCVBNM<>?', 43],
+  ['1234567890-=', '!@#$%^&*()_+', 120],
+];
+const ALT_SPACE = 57;
+
+function altKeyCode(char) {
+  if (char === ' ') return ALT_SPACE;
+  for (const [plain, shifted, first] of ALT_KEY_ROWS) {
+    const at = Math.max(plain.indexOf(char), shifted.indexOf(char));
+    if (at >= 0) return first + at;
+  }
+  return 0;
+}
+
 const ESC = 0x1b;
 const ENTER = 13;
 const BACKSPACE = 8;
@@ -73,7 +92,8 @@ export function keyCodes(text, table) {
       at += length;
       if (length === 1) codes.push(ESC);
       else if (SEQUENCES.has(sequence)) codes.push(...SEQUENCES.get(sequence));
-      else if (length === 2) codes.push(...keyCodes(sequence.slice(1), table)); // Alt and a key: the key, as the console gives it
+      else if (length === 2 && altKeyCode(sequence[1])) codes.push(FUNCTION, altKeyCode(sequence[1])); // Alt and a key
+      else if (length === 2) codes.push(...keyCodes(sequence.slice(1), table));
       continue; // other keys (with Ctrl or Shift, say) have no code here
     }
     at += point > 0xffff ? 2 : 1;

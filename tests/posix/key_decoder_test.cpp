@@ -73,7 +73,21 @@ const KeyCase kKeys[] = {
     {"Shift-F1 as F1", "\x1b[1;2P", {kFunction, 59}},
     {"Shift-F3 as F3, not a cursor report", "\x1b[1;2R", {kFunction, 61}},
     {"Ctrl-F12 as F12", "\x1b[24;5~", {kArrow, 134}},
-    {"Esc, then a letter", "\x1bx", {27, 'x'}},
+    {"Alt-x", "\x1bx", {kFunction, 45}},
+    {"Alt-R", "\x1bR", {kFunction, 19}},
+    {"Alt-r", "\x1br", {kFunction, 19}},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     {kFunction, 120}},
+    {"Alt-!", "\x1b!", {kFunction, 120}},
+    {"Alt-=", "\x1b=", {kFunction, 131}},
+    {"Alt-/", "\x1b/", {kFunction, 53}},
+    {"Alt-space", "\x1b ", {kFunction, 57}},
+    {"Esc, then Tab: two keys", "\x1b\t", {27, 9}},
+    {"Esc, then Enter: two keys", "\x1b\r", {27, 13}},
+    {"Esc, then Backspace: two keys", "\x1b\x7f", {27, 8}},
+    {"Esc, then a Chinese character: two keys", "\x1b\xe4\xba\x91", {27, 0xD4, 0xC6}},
     {"Esc, then an arrow", "\x1b\x1b[A", {27, kArrow, 72}},
     {"Shift-Tab: no console code", "\x1b[Z", {}},
     {"a paste marker: no console code", "\x1b[200~", {}},
@@ -131,9 +145,9 @@ TEST_F(KeyDecoderTest, GivesTheConsoleCodesOfEveryKeyWholeSplitAndFollowed) {
 TEST_F(KeyDecoderTest, WhatIsCutShortWaitsAndThenStandsForItself) {
   const KeyCase cases[] = {
       {"a lone Esc is the Esc key", "\x1b", {27}},
-      {"Esc and [ are two keys", "\x1b[", {27, '['}},
+      {"Esc and [ is Alt-[", "\x1b[", {kFunction, 26}},
       {"half a modifier form", "\x1b[1;", {27, '[', '1', ';'}},
-      {"half an application-mode arrow", "\x1bO", {27, 'O'}},
+      {"half an application-mode arrow is Alt-O", "\x1bO", {kFunction, 24}},
       {"half a Chinese character", "\xe4\xba", {'?'}},
   };
   for (const KeyCase& c : cases) {

@@ -46,4 +46,25 @@ TEST(Win32KeyCodes, KeyPressesGiveTheRuntimesCodes) {
   for (const Case& c : cases) EXPECT_EQ(con::win32::key_press_codes(c.virtual_key, c.gbk_char), c.codes) << c.key;
 }
 
+TEST(Win32KeyCodes, AltAndAKeyGiveTheFunctionPrefixAndTheKeysCode) {
+  struct Case {
+    const char* key;
+    unsigned virtual_key;
+    std::string gbk_char;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"Alt-r", 0x52, "r", {con::extended_prefix(0), 19}},
+      {"Alt-R without a character", 0x52, "", {con::extended_prefix(0), 19}},
+      {"Alt-Shift-R", 0x52, "R", {con::extended_prefix(0), 19}},
+      {"Alt-1", 0x31, "1", {con::extended_prefix(0), 120}},
+      {"Alt-0 without a character", 0x30, "", {con::extended_prefix(0), 129}},
+      {"Alt-/", 0xBF, "/", {con::extended_prefix(0), 53}},
+      {"Alt and an arrow stays the arrow", 0x25, "", {con::extended_prefix(224), 75}},
+      {"Alt and Enter stays Enter", 0x0D, "\r", {13}},
+      {"Alt and a Chinese character stays the character", 0xE5, GBK("云"), {0xD4, 0xC6}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(con::win32::key_press_codes(c.virtual_key, c.gbk_char, true), c.codes) << c.key;
+}
+
 }  // namespace

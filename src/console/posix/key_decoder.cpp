@@ -60,6 +60,8 @@ const std::pair<const char*, Key> kUsualForms[] = {
 bool is_parameter(char byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool is_intermediate(char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_final(char byte) { return byte >= 0x40 && byte <= 0x7E; }
+// What a terminal sends after Esc for Alt and a key.
+bool is_printable(char byte) { return byte >= 0x20 && byte <= 0x7E; }
 
 // The numbers of a parameter string "1;5"; empty fields count as 0.
 std::vector<int> numbers_of(const std::string& params) {
@@ -79,6 +81,7 @@ bool KeyEvent::operator==(const KeyEvent& other) const {
   if (type != other.type) return false;
   switch (type) {
     case Type::character:
+    case Type::alt:
       return character == other.character;
     case Type::key:
       return key == other.key;
@@ -135,6 +138,10 @@ void KeyDecoder::flush(std::vector<KeyEvent>& out) {
       out.push_back(KeyEvent::of_character(L'?'));
       continue;
     }
+    if (rest.size() == 2 && is_printable(rest[1])) {  // Alt and [ or O, which begin sequences too
+      out.push_back(KeyEvent::of_alt(static_cast<wchar_t>(rest[1])));
+      continue;
+    }
     out.push_back(KeyEvent::of_character(kEsc));
     feed(rest.data() + 1, rest.size() - 1, out);
   }
@@ -172,6 +179,10 @@ std::size_t KeyDecoder::decode_escape(std::size_t start, std::vector<KeyEvent>& 
         return sequence.size();
       }
       if (sequence.compare(0, rest.size(), rest) == 0) return 0;
+    }
+    if (is_printable(intro)) {
+      out.push_back(KeyEvent::of_alt(static_cast<wchar_t>(intro)));
+      return 2;
     }
     out.push_back(KeyEvent::of_character(kEsc));
     return 1;

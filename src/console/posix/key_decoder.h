@@ -6,7 +6,9 @@
 // cursor-key forms (ESC [ x and ESC O x) are taken, a modifier (ESC [ 1 ; 5 C)
 // is ignored, and a sequence the table does not know is dropped whole. A
 // sequence or character cut short waits for the rest of it; a lone Esc is a
-// key once the caller has waited long enough for more (flush()).
+// key once the caller has waited long enough for more (flush()). Esc followed
+// at once by a printable character, in the same read or before that wait
+// ends, is Alt and that character's key.
 
 #include <cstddef>
 #include <string>
@@ -34,15 +36,16 @@ enum class Key {
 constexpr Key function_key(int n) { return static_cast<Key>(static_cast<int>(Key::f1) + n - 1); }
 
 struct KeyEvent {
-  enum class Type { character, key, position_report };
+  enum class Type { character, key, alt, position_report };
   Type type = Type::character;
-  wchar_t character = 0;  // the character typed ('?' for bytes the locale cannot read)
+  wchar_t character = 0;  // the character typed ('?' for bytes the locale cannot read); with alt, its key's
   Key key = Key::up;
   int row = 0;  // a cursor position report "ESC [ row ; column R"
   int col = 0;
 
   static KeyEvent of_character(wchar_t c) { return {Type::character, c, Key::up, 0, 0}; }
   static KeyEvent of_key(Key k) { return {Type::key, 0, k, 0, 0}; }
+  static KeyEvent of_alt(wchar_t c) { return {Type::alt, c, Key::up, 0, 0}; }
   bool operator==(const KeyEvent& other) const;
 };
 

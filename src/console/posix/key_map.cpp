@@ -1,5 +1,6 @@
 #include "console/posix/key_map.h"
 
+#include "console/alt_keys.h"
 #include "console/backend.h"
 #include "gbk/gbk_text.h"
 
@@ -39,6 +40,13 @@ void append_key_codes(const KeyEvent& event, gbk::GbkText& gbk, std::vector<int>
           break;
         }
       }
+    }
+    return;
+  }
+  if (event.type == KeyEvent::Type::alt) {
+    if (const int code = alt_key_code(static_cast<int>(event.character))) {
+      codes.push_back(extended_prefix(kAltKeyPrefix));
+      codes.push_back(code);
     }
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Decoded keys turned into the console's key codes: a character gives its code
 // (GBK bytes for Chinese), an extended key gives a prefix (0 or 224) and then
-// its own code, as _getch hands them out.
+// its own code, as _getch hands them out; Alt and a key gives the prefix 0
+// and the key's code (alt_keys.h).
 
 #include <vector>
 

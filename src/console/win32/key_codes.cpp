@@ -1,5 +1,6 @@
 #include "console/win32/key_codes.h"
 
+#include "console/alt_keys.h"
 #include "console/backend.h"
 
 namespace con::win32 {
@@ -33,9 +34,21 @@ constexpr unsigned kF1 = 0x70;
 constexpr unsigned kF10 = 0x79;
 constexpr int kF1Code = 59;
 
+// The character a key types, for Alt and that key: the console may give the
+// character, or only the virtual-key code of a letter or a digit.
+int alt_character(unsigned virtual_key, const std::string& gbk_char) {
+  if (gbk_char.size() == 1) return static_cast<unsigned char>(gbk_char[0]);
+  const bool letter_or_digit = (virtual_key >= '0' && virtual_key <= '9') || (virtual_key >= 'A' && virtual_key <= 'Z');
+  return gbk_char.empty() && letter_or_digit ? static_cast<int>(virtual_key) : 0;
+}
+
 }  // namespace
 
-std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_char) {
+std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_char, bool alt) {
+  if (alt) {
+    if (const int code = alt_key_code(alt_character(virtual_key, gbk_char)))
+      return {extended_prefix(kAltKeyPrefix), code};
+  }
   if (!gbk_char.empty()) {
     std::vector<int> codes;
     for (unsigned char byte : gbk_char) codes.push_back(byte);

@@ -27,7 +27,11 @@ std::string gbk_character(WCHAR unicode_char) {
 
 void append_key_press(const KEY_EVENT_RECORD& key, std::vector<int>& codes) {
   if (!key.bKeyDown) return;
-  const std::vector<int> press = key_press_codes(key.wVirtualKeyCode, gbk_character(key.uChar.UnicodeChar));
+  // Alt with Ctrl is AltGr, which types characters of its own.
+  const DWORD state = key.dwControlKeyState;
+  const bool alt =
+      (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  const std::vector<int> press = key_press_codes(key.wVirtualKeyCode, gbk_character(key.uChar.UnicodeChar), alt);
   // A key held down may come as one event that counts its repeats.
   const int repeats = key.wRepeatCount > 0 ? key.wRepeatCount : 1;
   for (int i = 0; i < repeats; ++i) codes.insert(codes.end(), press.begin(), press.end());
