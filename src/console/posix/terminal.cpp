@@ -54,6 +54,17 @@ winsize terminal_size() {
 
 void write_out(const std::string& bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
+// The standard window requests; terminals without them ignore them.
+std::string size_request(int cols, int lines) {
+  return "\x1b[8;" + std::to_string(lines) + ";" + std::to_string(cols) + "t";
+}
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+std::string title_request(const std::string& title) { return "\x1b]2;" + title + "\x07"; }
+// A longer title is not set again after a resume: the prepared bytes live in
+// a fixed buffer (terminal_session.cpp).
+constexpr std::size_t kLongestResumedTitle = 160;
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
@@ -130,7 +141,7 @@ Terminal::~Terminal() {
     // On the alternate screen the shell's own comes back; without one the
     // shell goes on below the last screen, which keeps no size notice.
     if (!alternate_screen_ && painter_) painter_->leave(output_);
-    output_ += restore_;
+    output_ += restore_ + window_restore();
     write_out(output_);
     session::end();
   }
@@ -200,6 +211,49 @@ void Terminal::take_keys(std::vector<int>& codes) {
     append_key_codes(event, *gbk_, codes);
   }
   events_.clear();
+}
+
+void Terminal::request_window_size(int cols, int lines) {
+  if (!window_commands_) return;
+  if (!size_known_) {
+    winsize size{};
+    // A size that cannot be read is not asked for back.
+    size_known_ = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
+    found_cols_ = size.ws_col;
+    found_lines_ = size.ws_row;
+  }
+  size_asked_ = true;
+  asked_cols_ = cols;
+  asked_lines_ = lines;
+  if (size_known_ && (cols != found_cols_ || lines != found_lines_)) other_size_asked_ = true;
+  queue(size_request(cols, lines));
+  prepare_window_sequences();
+}
+
+void Terminal::set_window_title(const std::string& title) {
+  if (!window_commands_) return;
+  if (!title_pushed_) queue(kPushTitle);
+  title_pushed_ = true;
+  title_ = title;
+  queue(title_request(title));
+  prepare_window_sequences();
+}
+
+std::string Terminal::window_restore() const {
+  std::string bytes;
+  if (other_size_asked_) bytes += size_request(found_cols_, found_lines_);
+  if (title_pushed_) bytes += kPopTitle;
+  return bytes;
+}
+
+void Terminal::prepare_window_sequences() {
+  std::string resume;
+  if (size_asked_) resume += size_request(asked_cols_, asked_lines_);
+  if (title_pushed_) {
+    resume += kPushTitle;
+    if (title_.size() <= kLongestResumedTitle) resume += title_request(title_);
+  }
+  session::set_window_sequences(window_restore(), resume);
 }
 
 void Terminal::present(ScreenModel& screen) {

@@ -44,8 +44,14 @@ class Terminal {
 
   // Whether standard input is the terminal (typed lines come from its keys).
   bool stdin_is_terminal() const { return stdin_is_terminal_; }
-  // Whether title and size requests are sent (not to the Linux console).
-  bool window_commands() const { return window_commands_; }
+  // "mode con": asks the window to take that size. The size it had is learnt
+  // before the first request and asked for back at every way out and while
+  // suspended, if the game asked for another.
+  void request_window_size(int cols, int lines);
+  // "title": the window's title, in the locale's encoding. The shell's title
+  // is pushed on the terminal's title stack before the first and popped at
+  // every way out and while suspended.
+  void set_window_title(const std::string& title);
   gbk::GbkText& gbk() { return *gbk_; }
 
  private:
@@ -55,6 +61,10 @@ class Terminal {
   // One read of what has arrived into the decoder; false when nothing came.
   bool read_arrived(int timeout_ms);
   void take_keys(std::vector<int>& codes);
+  // The window's part of the prepared bytes that give the terminal back and
+  // take it again, from what the game asked of the window so far.
+  void prepare_window_sequences();
+  std::string window_restore() const;
 
   std::unique_ptr<gbk::GbkText> gbk_;
   std::unique_ptr<TerminalPainter> painter_;
@@ -68,6 +78,16 @@ class Terminal {
   bool input_ready_ = false;     // the last wait saw input: the next read needs no look first
   bool session_begun_ = false;
   std::string restore_;  // what gives the terminal back
+  // The window as the game found it and as the game asked for it.
+  bool size_known_ = false;
+  int found_cols_ = 0;
+  int found_lines_ = 0;
+  bool size_asked_ = false;
+  int asked_cols_ = 0;
+  int asked_lines_ = 0;
+  bool other_size_asked_ = false;  // a request differed from the size found
+  bool title_pushed_ = false;
+  std::string title_;
   std::string output_;
   std::vector<KeyEvent> events_;
 };

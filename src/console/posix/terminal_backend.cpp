@@ -90,14 +90,10 @@ bool TerminalBackend::read_piped_line(std::string& line) {
   }
 }
 
-void TerminalBackend::request_size(int cols, int lines) {
-  // The standard window-size request; terminals that do not resize ignore it.
-  if (terminal_->window_commands())
-    terminal_->queue("\x1b[8;" + std::to_string(lines) + ";" + std::to_string(cols) + "t");
-}
+void TerminalBackend::request_size(int cols, int lines) { terminal_->request_window_size(cols, lines); }
 
 void TerminalBackend::set_title(const std::string& gbk_text) {
-  if (terminal_->window_commands()) terminal_->queue("\x1b]2;" + terminal_->gbk().to_locale(gbk_text) + "\x07");
+  terminal_->set_window_title(terminal_->gbk().to_locale(gbk_text));
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ volatile sig_atomic_t active = 0;
 Sequence restore_sequence;
 Sequence after_fatal_sequence;
 Sequence resume_sequence;
+Sequence window_restore_sequence;
+Sequence window_resume_sequence;
 
 // Signals whose default action ends the program: it ends with 128 + signal.
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
@@ -77,13 +79,19 @@ void write_without_waiting(const char* bytes, std::size_t size) {
 // bounded time whatever the terminal does: the mode is set at once, not
 // after the output has drained.
 void give_back() {
-  write_without_waiting(restore_sequence.bytes, restore_sequence.size);
+  // One write: a drop of what the terminal has not read must not take the
+  // window's part with it.
+  char bytes[sizeof restore_sequence.bytes + sizeof window_restore_sequence.bytes];
+  std::memcpy(bytes, restore_sequence.bytes, restore_sequence.size);
+  std::memcpy(bytes + restore_sequence.size, window_restore_sequence.bytes, window_restore_sequence.size);
+  write_without_waiting(bytes, restore_sequence.size + window_restore_sequence.size);
   if (have_shell_mode) tcsetattr(tty, TCSANOW, &shell_mode);
 }
 
 void take_again() {
   if (have_game_mode) tcsetattr(tty, TCSADRAIN, &game_mode);
   write_to_tty(resume_sequence.bytes, resume_sequence.size);
+  write_to_tty(window_resume_sequence.bytes, window_resume_sequence.size);
   resumed = 1;
 }
 
@@ -178,6 +186,16 @@ void set_sequences(const std::string& restore, const std::string& after_fatal, c
   restore_sequence.set(restore);
   after_fatal_sequence.set(after_fatal);
   resume_sequence.set(resume);
+}
+
+void set_window_sequences(const std::string& restore, const std::string& resume) {
+  // A handler must not see a sequence half copied.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  window_restore_sequence.set(restore);
+  window_resume_sequence.set(resume);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void enter_game_mode() {

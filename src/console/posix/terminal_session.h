@@ -23,6 +23,10 @@ void begin(int tty_fd);
 // normal keypad, the shell's screen), what after it when a signal ends the
 // program, and what takes the terminal again after a resume.
 void set_sequences(const std::string& restore, const std::string& after_fatal, const std::string& resume);
+// What gives the window back (its size and its title, written after the
+// restore above) and what takes it again after a resume (after the resume
+// above). These change while the game runs: signals are held while they do.
+void set_window_sequences(const std::string& restore, const std::string& resume);
 // Puts the terminal into game mode: keys one by one without echo, Enter as a
 // carriage return, no flow control; Ctrl-C, Ctrl-Z and Ctrl-\ stay signals.
 void enter_game_mode();
