@@ -62,6 +62,13 @@ class Backend {
   // false at the end of input. The layer presents the screen before it asks.
   virtual bool read_piped_line(std::string& line) = 0;
 
+  // Whether the window, as the last present found it, is smaller than the
+  // screen copy and shows the notice of the size needed instead (size_notice.h).
+  virtual bool too_small(const ScreenModel& screen) const {
+    (void)screen;
+    return false;
+  }
+
   // "mode con cols=W lines=H": asks the window to take that size.
   virtual void request_size(int cols, int lines) = 0;
   // "title ...": the window caption, given in GBK.

@@ -61,12 +61,26 @@ struct Checks {
   bool key;           // whether the last of them found a key waiting
 };
 
+// While the window is too small for the screen, the game stands still as in
+// a pause: the checks wait, and keys that arrive meanwhile wait in the queue.
+// Returns once the screen fits again, the screen up to date.
+void hold_while_too_small() {
+  LayerState& layer = state();
+  Backend* const backend = layer.backend;
+  while (backend->too_small(layer.screen)) {
+    if (backend->wait_input(Backend::kNoDeadline)) take_arrived_keys();
+    backend->present(layer.screen);
+  }
+}
+
 // Makes keyboard checks on the schedule, at most `limit` of them (or until a
 // key with kUntilAKey), stopping at the first that finds a key waiting. The
 // same as that many calls of a check that waits for its own time: the layer
 // sleeps once, until a key arrives or the last check's time, and then counts
 // the checks that the time passed stands for. The screen is brought up to
-// date before the sleep.
+// date before the sleep. A finite run of checks (the drop countdown) holds
+// while the window is too small for the screen, and goes on afterwards with
+// the checks it had left, on a schedule that starts afresh.
 Checks make_checks(std::int64_t limit) {
   LayerState& layer = state();
   Pacer& pacer = layer.pacer;
@@ -79,12 +93,30 @@ Checks make_checks(std::int64_t limit) {
     pacer.count(1);
     return {1, false};
   }
+  const bool holds = limit != kUntilAKey;
+  std::int64_t held_before = 0;  // the checks made before a hold
   // The schedule is met after the screen is up to date: a slow terminal
   // delays the next checks, it does not shorten what the screen shows.
   backend->present(layer.screen);
   pacer.keep_up(backend->now());
-  const Backend::Nanos deadline = limit == kUntilAKey ? Backend::kNoDeadline : pacer.due(limit);
+  Backend::Nanos deadline = holds ? pacer.due(limit) : Backend::kNoDeadline;
   for (;;) {
+    if (holds && backend->too_small(layer.screen)) {
+      // The checks whose time has passed found no key; the rest wait.
+      const Backend::Nanos now = backend->now();
+      const std::int64_t passed = now <= pacer.due(0) ? 0 : std::min(pacer.checks_until(now, limit) - 1, limit - 1);
+      pacer.count(passed);
+      held_before += passed;
+      limit -= passed;
+      hold_while_too_small();
+      pacer.restart();
+      pacer.keep_up(backend->now());
+      if (key_waiting()) {
+        pacer.count(1);
+        return {held_before + 1, true};
+      }
+      deadline = pacer.due(limit);
+    }
     const bool input = backend->wait_input(deadline);
     const Backend::Nanos now = backend->now();
     if (input && take_arrived_keys()) {
@@ -92,11 +124,11 @@ Checks make_checks(std::int64_t limit) {
           pacer.checks_until(now, limit == kUntilAKey ? std::numeric_limits<std::int64_t>::max() : limit);
       const bool seen = now <= pacer.due(made);  // else it came after the last check
       pacer.count(made);
-      return {made, seen};
+      return {held_before + made, seen};
     }
     if (now >= deadline) {
       pacer.count(limit);
-      return {limit, false};
+      return {held_before + limit, false};
     }
     backend->present(layer.screen);  // a resize or a resume ended the wait: the screen again
   }

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/pacer.h"
+#include "console/screen_model.h"
 
 namespace con {
 
@@ -38,17 +39,43 @@ Backend::Nanos VirtualConsole::arrival(std::uint64_t at_check) const {
 
 void VirtualConsole::present(ScreenModel&) { ++presents_; }
 
+bool VirtualConsole::too_small(const ScreenModel& screen) const {
+  return window_cols_ < screen.cols() || window_rows_ < screen.rows();
+}
+
+void VirtualConsole::take_resizes() {
+  while (!resizes_.empty() && resizes_.front().at <= now_) {
+    window_cols_ = resizes_.front().cols;
+    window_rows_ = resizes_.front().rows;
+    resizes_.pop_front();
+  }
+}
+
 bool VirtualConsole::wait_input(Nanos deadline) {
+  // A resize that has come ends the wait at once, as its signal does.
+  if (!resizes_.empty() && resizes_.front().at <= now_) {
+    take_resizes();
+    return true;
+  }
   if (deadline == kNoDeadline) {
     if (on_wait) on_wait();
-    // A wait without a deadline lasts until the next key of the script, however far off.
-    if (script_.empty()) throw ScriptEnd();
+    // A wait without a deadline lasts until the next key or resize of the script, however far off.
+    if (script_.empty() && resizes_.empty()) throw ScriptEnd();
+  }
+  // A resize ends a wait, as the signal that tells of it does.
+  if (!resizes_.empty() && resizes_.front().at <= deadline &&
+      (script_.empty() || resizes_.front().at < script_.front().at)) {
+    now_ = std::max(now_, resizes_.front().at);
+    take_resizes();
+    return true;
   }
   if (!script_.empty() && script_.front().at <= deadline) {
     now_ = std::max(now_, script_.front().at);
+    take_resizes();
     return true;
   }
   now_ = std::max(now_, deadline);
+  take_resizes();
   return false;
 }
 

@@ -43,6 +43,10 @@ class VirtualConsole : public Backend {
   static constexpr int kLeft = 75, kRight = 77, kUp = 72, kDown = 80;
   void press_arrow(int code) { press({224, code}); }
 
+  // The window takes a size `at_check` keyboard checks' time from now, as
+  // a user resizes it; a wait ends then. Until the first, it fits any screen.
+  void resize_at(std::uint64_t at_check, int cols, int rows) { resizes_.push_back({arrival(at_check), cols, rows}); }
+
   // The time passes without a wait (a stall: a slow terminal, a suspended process).
   void advance(Nanos time) { now_ += time; }
 
@@ -62,6 +66,7 @@ class VirtualConsole : public Backend {
   void take_keys(std::vector<int>& codes) override;
   bool typed_lines_from_keyboard() const override { return !piped_; }
   bool read_piped_line(std::string& line) override;
+  bool too_small(const ScreenModel& screen) const override;
   void request_size(int cols, int lines) override { size_requests_.emplace_back(cols, lines); }
   void set_title(const std::string& gbk_text) override { title_ = gbk_text; }
 
@@ -77,6 +82,14 @@ class VirtualConsole : public Backend {
     script_.push_back({codes.size(), arrival(at_check)});
   }
   Nanos arrival(std::uint64_t at_check) const;
+  // The window's size changes that have come by now.
+  void take_resizes();
+
+  struct Resize {
+    Nanos at;
+    int cols;
+    int rows;
+  };
 
   // The clock starts far from zero, as a real one does.
   Nanos now_ = std::chrono::hours(1000);
@@ -87,6 +100,9 @@ class VirtualConsole : public Backend {
   std::string piped_text_;
   std::size_t piped_pos_ = 0;
   std::vector<std::pair<int, int>> size_requests_;
+  std::deque<Resize> resizes_;
+  int window_cols_ = 1 << 15;
+  int window_rows_ = 1 << 15;
   std::string title_;
 };
 

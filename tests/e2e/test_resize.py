@@ -1,5 +1,7 @@
 """Resizes of the tmux window on the menu, on a help page and during play, small terminals and 1 x 1."""
 
+import time
+
 from screens import (GAME_FREE, KEY_HELP, START_FREE, START_SCREEN, check_game_screen, check_screen,
                      check_small_screen, check_start_screen, game_screen, leave_with_escape, piece_at, start_screen,
                      wait_spawn, well_cells)
@@ -85,10 +87,41 @@ def test_resize_during_play(binary):
         leave_with_escape(game, "ESC and a key after the resizes", shell_screen=SHELL_SCREEN_AFTER_RESIZES)
 
 
+def test_a_window_too_small_during_play_holds_the_piece(binary):
+    # While the size notice shows, the piece stands where it was, for three falls' time and more, and a key
+    # typed meanwhile waits; once the window fits, the game goes on from there.
+    with Game(binary) as game:
+        check_start_screen(game)
+        game.line("1")
+        check_game_screen(game)
+        kind, _ = wait_spawn(game)
+        game.resize(50, 20)
+        screen = check_small_screen(game, game_screen(), GAME_FREE, (60, 30), "the game screen shrunk to 50 x 20")
+        held_row = piece_at(well_cells(screen), kind, 0, 8)
+        check(held_row is not None, "the falling piece does not show in the small window: %s" % well_cells(screen))
+        game.keys("Down")  # waits until the window fits
+        held_since = time.monotonic()
+        while time.monotonic() - held_since < 1.6:
+            row = piece_at(well_cells(game.screen()), kind, 0, 8)
+            check(row == held_row, "the piece moved from row %s to %s %.1f s after the window became too small" %
+                  (held_row, row, time.monotonic() - held_since))
+            time.sleep(0.1)
+        game.resize(60, 30)
+        screen = check_game_screen(game, "the game screen back at 60 x 30")
+        cells = well_cells(screen)
+        row = piece_at(cells, kind, 0, 8)
+        check(row in (held_row, held_row + 1, held_row + 2),
+              "after the hold the piece is at row %s, not where it was held (%d) or one key's step and one fall "
+              "lower: %s" % (row, held_row, cells))
+        game.wait_until(lambda s: (piece_at(well_cells(s), kind, 0, 8) or 0) > row + 1, "the piece to fall on")
+        leave_with_escape(game, "ESC and a key after the hold", shell_screen=SHELL_SCREEN_AFTER_RESIZES)
+
+
 if __name__ == "__main__":
     run_tests([
         test_start_in_40x15_shows_the_notice_and_growing_shows_the_start_screen,
         test_resize_on_the_menu,
         test_resize_on_a_help_page,
         test_resize_during_play,
+        test_a_window_too_small_during_play_holds_the_piece,
     ])

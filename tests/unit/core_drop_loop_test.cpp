@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/pacer.h"
 #include "core/drop_loop.h"
 #include "core/game.h"
 #include "core_well.h"
@@ -361,6 +362,49 @@ TEST_F(DropLoop, PauseWaitsForAKeyThatThenActs) {
     EXPECT_EQ(run(5, c.keys), c.end);
     EXPECT_EQ(core_well::well_rows(), c.well);
     EXPECT_EQ(checks(), c.checks);
+  }
+}
+
+// While the window is too small for the screen the piece stands still, keys
+// wait, and the countdown goes on with what it had left once the window fits.
+TEST_F(DropLoop, AWindowTooSmallHoldsThePieceUntilItFitsAgain) {
+  constexpr std::uint64_t kHeld = 90000;  // checks' time the window stays small
+  struct Case {
+    const char* what;
+    std::uint64_t small_at;
+    std::vector<Key> keys;
+    Rows well;
+    std::uint64_t checks;
+  };
+  const Case cases[] = {
+      {"small in the middle of the first countdown", 100, {}, o_on_floor(9), 26 * F},
+      {"small before the first check", 0, {}, o_on_floor(9), 26 * F},
+      {"small in a later countdown", 3 * F + 7, {}, o_on_floor(9), 26 * F},
+      {"K typed while small moves the piece once it fits", 100, {{200, 'K'}}, o_on_floor(8), 26 * F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core_well::lay_out_empty_well();
+    console.resize_at(c.small_at, 50, 20);
+    console.resize_at(c.small_at + kHeld, 60, 30);
+    // What the well shows at each wait of the hold: the same as where it began.
+    std::vector<std::string> held;
+    console.on_wait = [&] {
+      std::string rows;
+      for (int row = 0; row < 28; ++row) rows += con::screen().row_text(row) + "\n";
+      held.push_back(rows);
+    };
+    const con::Backend::Nanos start = console.now();
+    EXPECT_EQ(run(5, c.keys), PieceEnd::locked);
+    console.on_wait = nullptr;
+    EXPECT_EQ(core_well::well_rows(), c.well);
+    EXPECT_EQ(checks(), c.checks) << "the hold makes no checks and loses none";
+    ASSERT_FALSE(held.empty()) << "the game never waited while the window was small";
+    for (const std::string& rows : held) EXPECT_EQ(rows, held.front()) << "the piece moved while the window was small";
+    // The game's own clock: the falls took their time and the hold's on top.
+    const auto paces = (console.now() - start) / con::Pacer::kCheckPace;
+    EXPECT_GE(paces, static_cast<std::int64_t>(26 * F + kHeld) - 2);
+    EXPECT_LE(paces, static_cast<std::int64_t>(26 * F + kHeld) + 2);
   }
 }
 

@@ -213,6 +213,10 @@ void Terminal::take_keys(std::vector<int>& codes) {
   events_.clear();
 }
 
+bool Terminal::too_small(const ScreenModel& screen) const {
+  return painter_->rows() < screen.rows() || painter_->cols() < screen.cols();
+}
+
 void Terminal::request_window_size(int cols, int lines) {
   if (!window_commands_) return;
   if (!size_known_) {

@@ -31,6 +31,9 @@ class Terminal {
   // Brings the terminal up to date with the screen copy (in full after a
   // resize or a resume), with what was queued, in one write.
   void present(ScreenModel& screen);
+  // Whether the terminal, at its size as the last present found it, is
+  // smaller than the screen copy (and shows the size notice).
+  bool too_small(const ScreenModel& screen) const;
   // Bytes for the terminal, written with the next present.
   void queue(const std::string& bytes) { output_ += bytes; }
 

@@ -25,6 +25,7 @@ class TerminalBackend final : public Backend {
   explicit TerminalBackend(std::unique_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {}
 
   void present(ScreenModel& screen) override { terminal_->present(screen); }
+  bool too_small(const ScreenModel& screen) const override { return terminal_->too_small(screen); }
   bool wait_input(Nanos deadline) override;
   void take_keys(std::vector<int>& codes) override;
   bool typed_lines_from_keyboard() const override { return terminal_->stdin_is_terminal(); }

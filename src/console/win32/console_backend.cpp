@@ -37,6 +37,7 @@ class Win32Console : public Backend {
 
   void present(ScreenModel& screen) override { writer_.present(screen); }
   void leave(ScreenModel& screen) override { writer_.leave(screen); }
+  bool too_small(const ScreenModel& screen) const override { return writer_.too_small(screen); }
 
   // The console's input handle is signalled while any input event waits.
   bool wait_input(Nanos deadline) override {

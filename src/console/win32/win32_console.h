@@ -57,6 +57,8 @@ class ScreenWriter {
   // True when the console already shows everything the screen copy holds.
   bool up_to_date(const ScreenModel& screen) const;
   void present(ScreenModel& screen);
+  // Whether what shows of the console, at the last reading, is smaller than the screen copy.
+  bool too_small(const ScreenModel& screen) const { return painter_.too_small(screen); }
   // Puts the console's cursor where the screen copy's stands, for the end.
   void leave(const ScreenModel& screen);
   // The console lost what it showed: the next present draws every row.
