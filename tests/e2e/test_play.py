@@ -159,6 +159,23 @@ def test_esc_shows_the_end_screen_and_a_key_ends(binary):
         game.check_restored(0, "a key on the end screen")
 
 
+def test_alt_and_a_letter_changes_nothing(binary):
+    # A terminal sends Alt and a letter as ESC and the letter in one go: neither the end screen nor a restart.
+    with Game(binary) as game:
+        kind, row = start_game(game)
+        for key in ("M-r", "M-R", "M-s", "M-x"):
+            game.keys(key)
+        game.settle()
+        screen = game.screen()
+        check(not screen.contains("---游戏结束!---"), "Alt and a letter shows the end screen")
+        check(not game.exited(), "the program ended after Alt and a letter")
+        wait_piece(game, kind, 0, SPAWN_COLUMN, row + 1, "the piece falling on after Alt and a letter")
+        game.keys("Escape")
+        check_screen(game, END_SCREEN, "the end screen after a lone ESC")
+        game.keys("q")
+        game.check_restored(0, "a key on the end screen")
+
+
 def test_r_returns_to_the_start_screen(binary):
     with Game(binary) as game:
         start_game(game)
@@ -180,5 +197,6 @@ if __name__ == "__main__":
         test_game_mode_takes_every_key_and_keeps_ctrl_c,
         test_pause_holds_everything_and_any_key_goes_on,
         test_esc_shows_the_end_screen_and_a_key_ends,
+        test_alt_and_a_letter_changes_nothing,
         test_r_returns_to_the_start_screen,
     ])
