@@ -1,29 +1,41 @@
 // Bringing the Windows console up to date with the layer's screen copy: the
-// painter plans the calls, and they go to the console here. Text goes out
-// through standard output, one write per run of one attribute, as a console
-// write costs far more per call than per byte.
+// painter plans the calls, and they go to the console here. Text goes to
+// the console's handle as UTF-16, one write per run of one attribute, as a
+// console write costs far more per call than per byte.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "console/screen_model.h"
+#include "console/win32/console_text.h"
 #include "console/win32/win32_console.h"
 
 namespace con::win32 {
 
 namespace {
 
-constexpr std::size_t kOutputBuffer = 1 << 16;
 constexpr DWORD kDefaultCursorSize = 25;  // percent of a cell, when the console does not say
+
+// How many cells the console gives a double-byte character: two in a code
+// page 936 console on Windows, one in Wine's. Measured on a screen buffer of
+// its own, which never shows.
+int double_byte_cells() {
+  const HANDLE scratch = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (scratch == INVALID_HANDLE_VALUE) return 2;
+  int cells = 2;
+  const wchar_t probe[] = L"\u4E91";  // 云
+  DWORD written = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (WriteConsoleW(scratch, probe, 1, &written, nullptr) && GetConsoleScreenBufferInfo(scratch, &info) &&
+      info.dwCursorPosition.Y == 0 && info.dwCursorPosition.X == 1)
+    cells = 1;
+  CloseHandle(scratch);
+  return cells;
+}
 
 }  // namespace
 
-ScreenWriter::ScreenWriter(HANDLE out) : out_(out) {
-  // Text mode stays: no cell holds a line end, and Wine's runtime shows a
-  // text-mode byte in one cell of its own, as a code page 936 console does.
-  std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
-  read_size();
-}
+ScreenWriter::ScreenWriter(HANDLE out) : out_(out) { read_size(); }
 
 bool ScreenWriter::up_to_date(const ScreenModel& screen) const {
   return !stale_ && !screen.any_dirty() && screen.version() == shown_version_;
@@ -103,8 +115,11 @@ void ScreenWriter::lost_track() { painter_.invalidate(); }
 
 void ScreenWriter::flush_text() {
   if (text_.empty()) return;
-  std::fwrite(text_.data(), 1, text_.size(), stdout);
-  std::fflush(stdout);
+  if (double_byte_cells_ == 0) double_byte_cells_ = double_byte_cells();
+  const std::wstring text = console_text(text_, double_byte_cells_ == 1);
+  DWORD written = 0;
+  if (!WriteConsoleW(out_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written != text.size())
+    lost_track();
   text_.clear();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The pieces of the Windows console backend, shared by its files. The console
-// is reached through the Win32 console API; text goes out through the C
-// runtime's standard output, one byte per console cell, as the code page 936
-// console takes it.
+// is reached through the Win32 console API; text goes to the console's
+// handle as UTF-16, each GBK byte's column a cell (console_text.h).
 
 #include <windows.h>
 
@@ -80,6 +79,7 @@ class ScreenWriter {
   bool stale_ = true;               // the console may differ from the screen copy without a dirty row
   bool skipping_ = false;           // the last cursor move failed: its text is dropped
   std::uint64_t shown_version_ = 0;
+  int double_byte_cells_ = 0;  // the cells the console gives a double-byte character; 0 until measured
 };
 
 // The keyboard: console input events turned into the runtime's _getch codes.
