@@ -67,6 +67,7 @@ class Win32Console : public Backend {
   void request_size(int cols, int lines) override {
     const win32::ConsoleUse use;
     if (!use.open()) return;
+    win32::save_window_size(out_);
     if (win32::resize_console(out_, cols, lines)) writer_.invalidate();
     // The console may not take the size (a window that the screen cannot
     // hold, a terminal that sizes itself): what it took is what is drawn.
@@ -75,7 +76,9 @@ class Win32Console : public Backend {
 
   void set_title(const std::string& gbk_text) override {
     const win32::ConsoleUse use;
-    if (use.open()) SetConsoleTitleA(gbk_text.c_str());
+    if (!use.open()) return;
+    win32::save_title();
+    SetConsoleTitleA(gbk_text.c_str());
   }
 
  private:

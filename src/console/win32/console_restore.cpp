@@ -1,6 +1,7 @@
 // The console's own state, saved when the game takes the console and put back
 // on every way out: the program's end (normal or through exit), Ctrl-C and
-// Ctrl-Break, a closed console window, an abort and a crash.
+// Ctrl-Break, a closed console window, an abort and a crash. The buffer and
+// window size and the title are saved before the game first changes them.
 //
 // The console's control events arrive on a thread of their own while the game
 // may be drawing. A drawing says so before it looks whether the console is
@@ -10,6 +11,7 @@
 // waits for the event's: a thread left waiting on a lock while the process
 // ended made some of Wine's runs end in a crash.
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -39,10 +41,23 @@ struct SavedConsole {
   DWORD input_mode = 0;
 };
 
+// Longer titles are cut to this many UTF-16 units.
+constexpr DWORD kLongestTitle = 1024;
+
+// What the game changes later, saved when it first does.
+struct SavedWindow {
+  std::atomic<bool> have_size{false};
+  COORD buffer{};
+  SMALL_RECT window{};
+  std::atomic<bool> have_title{false};
+  wchar_t title[kLongestTitle] = {};
+};
+
 // How long a restore waits for a drawing in progress on another thread.
 constexpr DWORD kDrawingWaitMillis = 2000;
 
 SavedConsole saved;  // written once, before restoring can start
+SavedWindow saved_window;
 std::atomic<bool> in_game_mode{false};
 // The thread changing the console's output, 0 for none.
 std::atomic<DWORD> drawing_thread{0};
@@ -73,6 +88,24 @@ void on_abort(int) {
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
   restore_console();
   return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The buffer and the window as they were, the window first shrunk to what
+// both buffers hold (it must always fit inside the buffer).
+void restore_window_size(HANDLE out) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  const SMALL_RECT& window = saved_window.window;
+  if (info.dwSize.X == saved_window.buffer.X && info.dwSize.Y == saved_window.buffer.Y &&
+      info.srWindow.Left == window.Left && info.srWindow.Top == window.Top && info.srWindow.Right == window.Right &&
+      info.srWindow.Bottom == window.Bottom)
+    return;
+  const SHORT cols = std::min<SHORT>(info.srWindow.Right - info.srWindow.Left + 1, saved_window.buffer.X);
+  const SHORT lines = std::min<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1, saved_window.buffer.Y);
+  const SMALL_RECT interim{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(lines - 1)};
+  SetConsoleWindowInfo(out, TRUE, &interim);
+  SetConsoleScreenBufferSize(out, saved_window.buffer);
+  SetConsoleWindowInfo(out, TRUE, &window);
 }
 
 void install_handlers_once() {
@@ -107,10 +140,30 @@ ConsoleUse::~ConsoleUse() {
   if (open_) drawing_thread = 0;
 }
 
+void save_window_size(HANDLE out) {
+  if (!in_game_mode || saved_window.have_size) return;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  saved_window.buffer = info.dwSize;
+  saved_window.window = info.srWindow;
+  saved_window.have_size = true;
+}
+
+void save_title() {
+  if (!in_game_mode || saved_window.have_title) return;
+  // An empty title is a title too: it goes back as it was.
+  saved_window.title[0] = L'\0';
+  GetConsoleTitleW(saved_window.title, kLongestTitle);
+  saved_window.title[kLongestTitle - 1] = L'\0';
+  saved_window.have_title = true;
+}
+
 void enter_game_mode(HANDLE out, HANDLE in) {
   // A restore on another thread waits until the game mode is complete.
   drawing_thread = GetCurrentThreadId();
   saved = SavedConsole{};
+  saved_window.have_size = false;
+  saved_window.have_title = false;
   saved.out = out;
   saved.output_code_page = GetConsoleOutputCP();
   saved.input_code_page = GetConsoleCP();
@@ -150,6 +203,8 @@ void restore_console() {
   if (saved.have_input_mode) SetConsoleMode(saved.in, restored_input_mode(saved.input_mode));
   if (saved.output_code_page != 0) SetConsoleOutputCP(saved.output_code_page);
   if (saved.input_code_page != 0) SetConsoleCP(saved.input_code_page);
+  if (saved_window.have_size) restore_window_size(out);
+  if (saved_window.have_title) SetConsoleTitleW(saved_window.title);
 }
 
 }  // namespace con::win32

@@ -29,7 +29,11 @@ void enter_game_mode(HANDLE out, HANDLE in);
 // that puts the saved one back.
 DWORD game_input_mode(DWORD saved_mode);
 DWORD restored_input_mode(DWORD saved_mode);
-// Puts back what enter_game_mode saved; the first call does it, later calls
+// Save the buffer and window size, and the title, for the restore: called
+// before the game first changes each; later calls do nothing.
+void save_window_size(HANDLE out);
+void save_title();
+// Puts back what enter_game_mode and the two above saved; the first call does it, later calls
 // do nothing. Safe from any thread.
 void restore_console();
 
