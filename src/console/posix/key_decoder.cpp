@@ -132,14 +132,16 @@ void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>
 void KeyDecoder::flush(std::vector<KeyEvent>& out) {
   while (!pending_.empty()) {
     // What is pending is one unfinished item: an escape sequence or a character.
+    if (pending_.size() == 2 && pending_[0] == kEsc && is_printable(pending_[1])) {
+      // Alt and [ or O, which begin sequences too.
+      out.push_back(KeyEvent::of_alt(static_cast<wchar_t>(pending_[1])));
+      pending_.clear();
+      continue;
+    }
     const std::string rest = std::move(pending_);
     pending_.clear();
     if (rest[0] != kEsc) {
       out.push_back(KeyEvent::of_character(L'?'));
-      continue;
-    }
-    if (rest.size() == 2 && is_printable(rest[1])) {  // Alt and [ or O, which begin sequences too
-      out.push_back(KeyEvent::of_alt(static_cast<wchar_t>(rest[1])));
       continue;
     }
     out.push_back(KeyEvent::of_character(kEsc));
