@@ -213,9 +213,7 @@ void Terminal::take_keys(std::vector<int>& codes) {
   events_.clear();
 }
 
-bool Terminal::too_small(const ScreenModel& screen) const {
-  return painter_->rows() < screen.rows() || painter_->cols() < screen.cols();
-}
+bool Terminal::too_small(const ScreenModel& screen) const { return painter_->too_small(screen); }
 
 void Terminal::request_window_size(int cols, int lines) {
   if (!window_commands_) return;

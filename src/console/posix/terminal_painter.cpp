@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "gbk/gbk_text.h"
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
 #include "console/screen_model.h"
 #include "console/size_notice.h"
 #include "gbk/gbk.h"
 #include "gbk/gbk_bytes.h"
+#include "gbk/gbk_text.h"
 
 namespace con {
 
@@ -250,7 +250,7 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
     shown_.assign(static_cast<std::size_t>(rows_) * cols_, cleared);
     valid_ = true;
   }
-  const bool small = rows_ < screen.rows() || cols_ < screen.cols();
+  const bool small = too_small(screen);
   const Cell blank{L' ', 1, kBlankAttr};
   for (int row = 0; row < rows_; ++row) {
     int from = 0;
@@ -280,6 +280,10 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
   place_cursor(screen, small, out);
   notice_shown_ = small;
   text_end_row_ = screen.cursor_col() == 0 ? screen.cursor_row() : screen.cursor_row() + 1;
+}
+
+bool TerminalPainter::too_small(const ScreenModel& screen) const {
+  return rows_ < screen.rows() || cols_ < screen.cols();
 }
 
 void TerminalPainter::leave(std::string& out) {

@@ -49,6 +49,10 @@ class TerminalPainter {
   // and puts the cursor on the line after the last text.
   void leave(std::string& out);
 
+  // Whether the terminal is smaller than the screen copy, so that a paint
+  // shows the size notice.
+  bool too_small(const ScreenModel& screen) const;
+
  private:
   // One terminal cell: a glyph of one column, the left half of a glyph of two
   // (the right half has width 0), in a console attribute.
