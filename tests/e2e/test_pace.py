@@ -45,13 +45,18 @@ def step_of(seen, rows):
     return statistics.median(seen[row + 1] - seen[row] for row in rows)
 
 
-def check_first_piece(game, what):
-    """After the menu's 1: the piece shows first at row 0 and stays there as long as at the rows below."""
+def start_and_check_first_piece(game, what):
+    """Answers the menu's 1: the piece shows first at row 0 and stays there as long as at the rows below.
+    Its time at row 0 is counted from the answer, since the piece cannot show before it: the first look at
+    row 0 may come late, when the terminal is slow to take the whole game screen on a loaded machine, while
+    the looks at the rows below each follow a small change."""
+    answered_at = time.monotonic()
+    game.line("1")
     check_game_screen(game, what)
     seen = sightings(game, 4, what)
     check(min(seen) == 0, "%s: the first piece was first seen at row %d" % (what, min(seen)))
     step = step_of(seen, (1, 2, 3))
-    at_row_0 = seen[1] - seen[0]
+    at_row_0 = seen[1] - answered_at
     check(at_row_0 >= (1 - SLACK) * step, "%s: the first piece stayed at row 0 for %.0f%% of a step "
           "(%.3f s against %.3f s at the next rows)" % (what, 100 * at_row_0 / step, at_row_0, step))
 
@@ -59,18 +64,15 @@ def check_first_piece(game, what):
 def test_first_piece_stays_at_row_0_a_whole_step(binary):
     with Game(binary) as game:
         check_start_screen(game)
-        game.line("1")
-        check_first_piece(game, "the first game of a run")
+        start_and_check_first_piece(game, "the first game of a run")
         game.keys("R")
         check_start_screen(game, "the start screen after R")
-        game.line("1")
-        check_first_piece(game, "the game after R")
+        start_and_check_first_piece(game, "the game after R")
         play_to_the_top(game)
         game.wait_for(QUESTION[3], QUESTION[0], QUESTION[1])
         game.line("y")
         check_start_screen(game, "the start screen after y")
-        game.line("1")
-        check_first_piece(game, "the game after y")
+        start_and_check_first_piece(game, "the game after y")
 
 
 def test_pause_keeps_the_rest_of_the_countdown(binary):
