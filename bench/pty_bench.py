@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays yunjie in a pseudo-terminal and measures what a player feels, beside references measured in the same
-run: two bare programs built from bench/ (one that wakes from poll() every 0.5 s and writes 40 bytes, one that
-answers each key read with 40 bytes), cat, ncurses' own output for the game's screens, and two Debian peer
+run: three bare programs built from bench/ (one that wakes from poll() every 0.5 s and writes 40 bytes, one that
+answers each key read with 40 bytes, and one that does both: it sleeps in poll() on a 0.5 s deadline and answers
+each key read with 40 bytes, the least a game whose piece also falls does per key), cat, ncurses' own output for the game's screens, and two Debian peer
 games, bastet and tint, which the bench installs itself (with apt-get, as root) and runs as the unprivileged
 user nobody.
 
@@ -208,14 +209,14 @@ def play_to_the_top(program):
 
 def play_game(binary, args, rng, references):
     """The game's timed run, with the reference programs (argv by name: poll, read, cat) run beside it and
-    measured in the same moments: poll+write while the piece falls untouched, read+write and cat get the same
-    keys at the same times. Returns the game's figures and the references'."""
+    measured in the same moments: poll+write while the piece falls untouched; read+write, poll+read+write
+    and cat get the same keys at the same times. Returns the game's figures and the references'."""
     from game_bursts import classify
     workdir = tempfile.mkdtemp(prefix="yunjie-bench-")
     program = Program([binary], workdir, args.ambiguous_width)
     refs = {name: Program(argv, workdir) for name, argv in references.items()}
     beside_fall, beside_hold, beside_keys = (tuple(refs[n] for n in names if n in refs)
-                                             for names in (["poll"], ["read"], ["read", "cat"]))
+                                             for names in (["poll"], ["read", "pollread"], ["read", "cat"]))
     phases = Phases(program)
     marks = {}
     try:
@@ -462,9 +463,12 @@ def show(run, game, refs, peers, traced, csi, ncurses):
         rows.append([f"wake-ups a second, {place}", fmt(game["wakes"][place], digits=2), "", ""]
                     + peer_values(lambda p: fmt(p.get("wakes", {}).get(place), digits=2)))
     rows.append(["CPU per key, arrows at 30/s (us)", fmt(game["cpu_per_key"], us, 0),
-                 "bare read+write " + fmt(refs["read"].get("cpu_per_key"), us, 0),
-                 ratio(game["cpu_per_key"], refs["read"].get("cpu_per_key"))]
+                 "bare poll+read+write " + fmt(refs["pollread"].get("cpu_per_key"), us, 0),
+                 ratio(game["cpu_per_key"], refs["pollread"].get("cpu_per_key"))]
                 + peer_values(lambda p: fmt(p.get("cpu_per_key"), us, 0)))
+    rows.append(["  the same beside bare read+write (us)", fmt(game["cpu_per_key"], us, 0),
+                 "bare read+write " + fmt(refs["read"].get("cpu_per_key"), us, 0),
+                 ratio(game["cpu_per_key"], refs["read"].get("cpu_per_key"))] + [""] * len(names))
     for name, seconds in game["first_piece"].items():
         rows.append([f"first piece at row 0, {name} (s)", fmt(seconds, digits=3), "a step " +
                      fmt(median(game["interval"]), digits=3), ratio(seconds, median(game["interval"]))]
@@ -507,7 +511,7 @@ def show(run, game, refs, peers, traced, csi, ncurses):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", help="the yunjie executable")
-    parser.add_argument("--refs", metavar="DIR", help="where bare_poll_write, bare_read_write and ncurses_replay are")
+    parser.add_argument("--refs", metavar="DIR", help="where the bare_* programs and ncurses_replay are")
     parser.add_argument("--runs", type=int, default=1, help="timed runs (default 1)")
     parser.add_argument("--fall-seconds", type=float, default=8.0, help="untouched fall (default 8)")
     parser.add_argument("--idle-seconds", type=float, default=4.0, help="paused, menu, help page (default 4)")
@@ -561,7 +565,8 @@ def main():
     rng = random.Random(args.seed)
     for run in range(1, args.runs + 1):
         references = {"cat": ["sh", "-c", "stty raw -echo && exec cat"]}
-        for name, program in (("poll", "bare_poll_write"), ("read", "bare_read_write")):
+        for name, program in (("poll", "bare_poll_write"), ("read", "bare_read_write"),
+                              ("pollread", "bare_poll_read_write")):
             if ref(program):
                 references[name] = [ref(program)]
         try:
@@ -569,7 +574,7 @@ def main():
         except RuntimeError as error:
             print(f"pty_bench: {error}", file=sys.stderr)
             return 1
-        refs = {name: refs.get(name, {}) for name in ("poll", "read", "cat")}
+        refs = {name: refs.get(name, {}) for name in ("poll", "read", "pollread", "cat")}
         peers = {p.name: play_peer(p.argv, args, rng, user, p) for p in peers_to_run}
         show(run, game, refs, peers, traced if run == 1 else None, csi if run == 1 else None,
              ncurses_bytes(ref("ncurses_replay"), game["bursts"]))

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Counts the instructions the game spends per key and per gravity step, under valgrind's callgrind, in a
+pseudo-terminal of 110 x 30 as pty_bench.py plays it. Instruction counts repeat from run to run where times
+do not: this is how a change to the hot path is confirmed.
+
+The game is started under callgrind, a game begun, and then two stretches are counted, each with its own
+dump: `keys` (arrows left and right in turn, 10 a second, each answered by the game) and `steps` (the piece
+falling untouched). Prints instructions per key and per step, from each stretch's total and the updates
+seen in it, and leaves the dumps for callgrind_annotate.
+
+    callgrind_play.py BUILD/yunjie [--keys 40] [--steps 6] [--out DIR]
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from pty_program import Program, bursts_of
+
+
+def total_instructions(path):
+    with open(path) as dump:
+        for line in dump:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    return None
+
+
+def dump(pid, name, out):
+    """Dumps callgrind's counts since the last zeroing into out/name.<n>; the dump's path."""
+    before = set(glob.glob(os.path.join(out, "callgrind.out*")))
+    subprocess.run(["callgrind_control", "--dump=" + name, str(pid)], capture_output=True, check=False)
+    for _ in range(100):
+        found = set(glob.glob(os.path.join(out, "callgrind.out*"))) - before
+        if found:
+            time.sleep(0.2)
+            return found.pop()
+        time.sleep(0.05)
+    return None
+
+
+def zero(pid):
+    subprocess.run(["callgrind_control", "--zero", str(pid)], capture_output=True, check=False)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary")
+    parser.add_argument("--keys", type=int, default=40, help="arrows pressed (default 40)")
+    parser.add_argument("--steps", type=int, default=6, help="gravity steps waited for (default 6)")
+    parser.add_argument("--out", help="where the dumps go (default a temporary folder, removed)")
+    args = parser.parse_args()
+    if not shutil.which("valgrind"):
+        print("callgrind_play: valgrind is not installed", file=sys.stderr)
+        return 1
+    out = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="yunjie-callgrind-")
+    os.makedirs(out, exist_ok=True)
+    workdir = tempfile.mkdtemp(prefix="yunjie-callgrind-play-")
+    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(out, "callgrind.out.%p"),
+            os.path.abspath(args.binary)]
+    program = Program(argv, workdir)
+    results = {}
+    try:
+        if not program.wait_quiet(1.0, 30.0):
+            raise RuntimeError("no start screen")
+        program.press("1\r")
+        program.wait_quiet(1.0, 30.0)
+        for name, count in (("keys", args.keys), ("steps", args.steps)):
+            program.pump(0.6)  # past a fall, so that the stretch begins asleep
+            first = len(program.chunks)
+            zero(program.pid)
+            started = time.monotonic()
+            if name == "keys":
+                schedule = [(0.1 * k, "left" if k % 2 else "right") for k in range(count)]
+                program.pump(0.1 * count + 0.05, schedule)
+            else:
+                program.pump(0.5 * count + 0.25)
+            path = dump(program.pid, name, out)
+            updates = len(bursts_of(program.chunks[first:]))
+            results[name] = (path, updates, time.monotonic() - started)
+        program.press("\x1b")
+        program.pump(1.0)
+        program.press("x")
+        program.finish(limit=10.0)
+    except RuntimeError as error:
+        print(f"callgrind_play: {error}", file=sys.stderr)
+        return 1
+    finally:
+        if program.alive():
+            program.finish(limit=1.0)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+    for name, (path, updates, _) in results.items():
+        total = total_instructions(path) if path else None
+        if not total or not updates:
+            print(f"{name}: no counts ({path}, {updates} updates)")
+            continue
+        print(f"{name}: {total} instructions over {updates} updates, {total / updates:.0f} an update  ({path})")
+    if not args.out:
+        shutil.rmtree(out, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
