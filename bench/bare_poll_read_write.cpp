@@ -50,8 +50,9 @@ int main() {
     } else if (ready == 0) {
       next += 500;
       row = row % 20 + 1;
-      length = std::snprintf(answer, sizeof answer,
-                             "\x1b[%02d;17H\x1b[1;33m\xe2\x96\xa0 \xe2\x96\xa0 \x1b[%02d;17H         ", row, row % 20 + 1);
+      length =
+          std::snprintf(answer, sizeof answer,
+                        "\x1b[%02d;17H\x1b[1;33m\xe2\x96\xa0 \xe2\x96\xa0 \x1b[%02d;17H         ", row, row % 20 + 1);
     } else {
       continue;  // a signal
     }

@@ -5,8 +5,9 @@ do not: this is how a change to the hot path is confirmed.
 
 The game is started under callgrind, a game begun, and then two stretches are counted, each with its own
 dump: `keys` (arrows left and right in turn, 10 a second, each answered by the game) and `steps` (the piece
-falling untouched). Prints instructions per key and per step, from each stretch's total and the updates
-seen in it, and leaves the dumps for callgrind_annotate.
+falling untouched). Prints each stretch's instructions per update (the piece's kind, random, moves them a
+little) and the cost per call of the layer's pass, the update of the terminal, the keys and the piece's box
+walks; --out keeps the dumps for callgrind_annotate.
 
     callgrind_play.py BUILD/yunjie [--keys 40] [--steps 6] [--out DIR]
 """
@@ -21,6 +22,37 @@ import tempfile
 import time
 
 from pty_program import Program, bursts_of
+
+
+# The functions whose cost per call is shown: one pass of the drop loop's layer call (the sleep, the keys,
+# the update of the terminal), the update alone, the keys alone, and the piece's two box walks.
+SHOWN = ["con::kbhit_countdown(int&)", "con::Terminal::present(con::ScreenModel&)",
+         "con::Terminal::read_keys(std::vector<int, std::allocator<int> >&)", "game::draw_dia(int, int, int, int)",
+         "game::draw_kong(int, int, int, int)"]
+
+
+def inclusive_costs(path):
+    """{function: [calls, inclusive instructions]} over every call site in a dump (its calls= lines)."""
+    names, costs = {}, {}
+    callee, take_cost = None, False
+    with open(path) as dump:
+        for line in dump:
+            if take_cost:
+                take_cost = False
+                fields = line.split()
+                if callee is not None and len(fields) > 1:
+                    costs[callee][1] += int(fields[1])
+                continue
+            if line.startswith("cfn="):
+                text = line[4:].strip()
+                ident, _, name = text.partition(" ")
+                if name:
+                    names[ident] = name
+                callee = names.get(ident, text)
+            elif line.startswith("calls="):
+                costs.setdefault(callee, [0, 0])[0] += int(line[6:].split()[0])
+                take_cost = True
+    return costs
 
 
 def total_instructions(path):
@@ -101,6 +133,11 @@ def main():
             print(f"{name}: no counts ({path}, {updates} updates)")
             continue
         print(f"{name}: {total} instructions over {updates} updates, {total / updates:.0f} an update  ({path})")
+        costs = inclusive_costs(path)
+        for function in SHOWN:
+            calls, cost = costs.get(function, (0, 0))
+            if calls:
+                print(f"  {function.split('(')[0]:28} {calls:5} calls, {cost / calls:7.0f} instructions a call")
     if not args.out:
         shutil.rmtree(out, ignore_errors=True)
     return 0

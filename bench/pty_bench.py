@@ -121,9 +121,15 @@ class Phases:
         self.program = program
         self.spans = {}
 
-    def measure(self, name, seconds, schedule=(), companions=()):
+    def measure(self, name, seconds, schedule=(), companions=(), driver=None):
         """Pumps the program (and its companions, measured in the same moments) and notes what each spent:
-        in all, and between every two updates of the program's screen (one gravity step, or one key)."""
+        in all, and between every two updates of the program's screen (one gravity step, or one key).
+
+        With a driver (a bare program, not measured), the driver is pumped instead and gets the schedule's
+        keys, the program and its companions get theirs in the same moments (`companion_keys`), and the
+        updates counted are the driver's. The program pumped costs more per key than its companions (by
+        5-10 us here, whichever program it is), so a figure to be held beside a reference is measured among
+        the companions, all alike."""
         programs = (self.program,) + tuple(companions)
         samples = [program.usage() for program in programs]
         start = time.monotonic()
@@ -136,7 +142,10 @@ class Phases:
                 last[k] = usage
 
         last = list(samples)
-        self.program.pump(seconds, schedule, companions, on_quiet=sample)
+        if driver is None:
+            self.program.pump(seconds, schedule, companions, on_quiet=sample)
+        else:
+            driver.pump(seconds, schedule, programs, on_quiet=sample)
         end = time.monotonic()
         after = [program.usage() for program in programs]
         spent = [{"span": (start, end), "cpu": a[0] - b[0], "wakes": a[1] - b[1], "seconds": end - start,
@@ -214,7 +223,11 @@ def play_game(binary, args, rng, references):
     from game_bursts import classify
     workdir = tempfile.mkdtemp(prefix="yunjie-bench-")
     program = Program([binary], workdir, args.ambiguous_width)
+    program.companion_keys = ["right", "left"]  # as the schedules of alternating() press them
     refs = {name: Program(argv, workdir) for name, argv in references.items()}
+    # The unmeasured programs that pace the phases whose CPU is held beside a reference (Phases.measure):
+    # a bare poll+write while the piece falls (its 0.5 s updates), a bare read+write while keys come.
+    drivers = {name: Program(references[name], workdir) for name in ("poll", "read") if name in references}
     beside_fall, beside_hold, beside_keys = (tuple(refs[n] for n in names if n in refs)
                                              for names in (["poll"], ["read", "pollread"], ["read", "cat"]))
     phases = Phases(program)
@@ -224,7 +237,7 @@ def play_game(binary, args, rng, references):
             raise RuntimeError("no start screen")
         phases.measure("menu", args.idle_seconds)
         marks["first game"] = start_game(program, "the first game")
-        phases.measure("untouched", args.fall_seconds, companions=beside_fall)
+        phases.measure("untouched", args.fall_seconds, companions=beside_fall, driver=drivers.get("poll"))
         # A pause begun 0.2 s after a fall, ended by a key that means nothing.
         fell = next_output(program)
         program.pump(max(0.0, fell + 0.2 - time.monotonic()))
@@ -239,7 +252,10 @@ def play_game(binary, args, rng, references):
         phases.measure("latency", length + 0.2, schedule, companions=beside_keys)
         for rate in args.hold_rates:
             schedule, length = alternating(int(args.hold_seconds * rate), 0.0, lambda k: 1 / rate)
-            phases.measure(f"hold {rate}", length, schedule, companions=beside_hold if rate == 30 else ())
+            if rate == 30:
+                phases.measure(f"hold {rate}", length, schedule, companions=beside_hold, driver=drivers.get("read"))
+            else:
+                phases.measure(f"hold {rate}", length, schedule)
             program.pump(0.3)
         program.press("R")
         marks["after R"] = start_game(program, "the game after R")
@@ -260,7 +276,7 @@ def play_game(binary, args, rng, references):
     finally:
         if program.alive():
             program.finish()
-        for ref in refs.values():
+        for ref in list(refs.values()) + list(drivers.values()):
             ref.finish(limit=0.2)
         shutil.rmtree(workdir, ignore_errors=True)
 

@@ -33,7 +33,8 @@ class Program:
         self.tail = b""
         self.application_cursor = False
         self.exit_status = None
-        self.companion_key = b"x"
+        self.companion_keys = [b"x"]  # what it gets as a companion, in turn (key names or bytes)
+        self.companion_presses = 0
         self.clock_offset = time.time() - time.monotonic()
         if user is not None:
             argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups", "--"] + list(argv)
@@ -71,7 +72,7 @@ class Program:
     def pump(self, seconds, schedule=(), companions=(), on_quiet=None):
         """Reads output for `seconds`, pressing the keys of `schedule` (pairs of an offset in seconds and a
         key) at their times; false when the program closed its terminal. Companions, programs measured beside
-        this one in the same moments, get their own key (`companion_key`) at the same times and have their
+        this one in the same moments, get their own keys (`companion_keys`, in turn) at the same times and have their
         output read too. on_quiet() is called once after each update of this program's screen, when its
         output has paused for QUIET_GAP: the program is asleep again."""
         start = time.monotonic()
@@ -84,7 +85,9 @@ class Program:
             while pending and start + pending[0][0] <= now:
                 self.press(pending.pop(0)[1])
                 for companion in companions:
-                    companion.press(companion.companion_key)
+                    keys = companion.companion_keys
+                    companion.press(keys[companion.companion_presses % len(keys)])
+                    companion.companion_presses += 1
                 now = time.monotonic()
             if quiet_at is not None and now >= quiet_at:
                 on_quiet()

@@ -34,10 +34,13 @@ struct LayerState {
   int held_code = -1;
 };
 
-LayerState& state() {
-  static LayerState layer;
-  return layer;
-}
+// At namespace scope, not in a function: every gotoxy, colour and text goes
+// through it (32 cursor moves a pass of the drop loop), and a function's own
+// static would add a guard test and a saved-register prologue to each call.
+// Nothing reaches the layer before main() begins.
+LayerState layer_state;
+
+LayerState& state() { return layer_state; }
 
 // What a keyboard check finds waiting: a held second code or arrived keys.
 bool key_waiting() { return state().held_code >= 0 || !state().keys.empty(); }
@@ -204,15 +207,16 @@ void print(const char* format, ...) {
   // Most texts are a literal without a conversion, or one text through "%s"
   // (a piece's cell is drawn so on every pass): they go to the screen copy as
   // they stand, without the formatter.
-  if (std::strchr(format, '%') == nullptr) {
-    state().screen.write(format, std::char_traits<char>::length(format));
-    return;
-  }
   va_list args;
   va_start(args, format);
-  if (std::strcmp(format, "%s") == 0) {
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
     const char* const text = va_arg(args, const char*);
     state().screen.write(text, std::char_traits<char>::length(text));
+    va_end(args);
+    return;
+  }
+  if (std::strchr(format, '%') == nullptr) {
+    state().screen.write(format, std::char_traits<char>::length(format));
     va_end(args);
     return;
   }

@@ -46,15 +46,6 @@ void ScreenModel::clear() {
   mark_all_dirty();
 }
 
-void ScreenModel::move(int row, int col) {
-  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
-  pending_lead_ = -1;
-  if (row == row_ && col == col_) return;
-  row_ = row;
-  col_ = col;
-  ++version_;
-}
-
 void ScreenModel::set_cursor_visible(bool visible) {
   if (visible == cursor_visible_) return;
   cursor_visible_ = visible;

@@ -38,8 +38,17 @@ class ScreenModel {
   void resize(int cols, int rows);
   // Blanks every cell in the attribute in force and puts the cursor at (0, 0).
   void clear();
-  // Moves the cursor; a position outside the buffer is refused and the cursor stays.
-  void move(int row, int col);
+  // Moves the cursor; a position outside the buffer is refused and the cursor
+  // stays. Inline: the drop loop moves the cursor to each of a piece's 16 box
+  // cells twice a pass.
+  void move(int row, int col) {
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
+    pending_lead_ = -1;
+    if (row == row_ && col == col_) return;
+    row_ = row;
+    col_ = col;
+    ++version_;
+  }
   void set_attr(std::uint16_t attr) { attr_ = attr; }
   void set_cursor_visible(bool visible);
 

@@ -1,7 +1,6 @@
 #include "console/posix/terminal_painter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cwchar>
@@ -32,21 +31,40 @@ int ansi_colour(int console_colour) {
   return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour & 4) >> 2);
 }
 
-void append_number(int value, std::string& out) {
-  char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+// Writes the decimal digits of `value` (0 or more; at most 10 digits) at `at`
+// and returns the end.
+char* put_number(char* at, int value) {
+  char digits[10];
+  int count = 0;
+  for (unsigned rest = value < 0 ? 0U : static_cast<unsigned>(value); count == 0 || rest != 0; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  while (count > 0) *at++ = digits[--count];
+  return at;
 }
 
-// ESC [ first ; second final, or ESC [ first final when second < 0. Written
-// without the formatter: a motion or two come with every key.
-std::string ansi_sequence(int first, int second, char final) {
-  std::string sequence = "\x1b[";
-  append_number(first, sequence);
+int digit_count(int value) {
+  int count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
+
+// Appends ESC [ first ; second final, or ESC [ first final when second < 0.
+// Written without the formatter or a string of its own: a motion or two come
+// with every key.
+void append_ansi(int first, int second, char final, std::string& out) {
+  char sequence[32] = {'\x1b', '['};
+  char* end = put_number(sequence + 2, first);
   if (second >= 0) {
-    sequence += ';';
-    append_number(second, sequence);
+    *end++ = ';';
+    end = put_number(end, second);
   }
-  sequence += final;
+  *end++ = final;
+  out.append(sequence, end);
+}
+
+std::string ansi_sequence(int first, int second, char final) {
+  std::string sequence;
+  append_ansi(first, second, final, sequence);
   return sequence;
 }
 
@@ -130,9 +148,24 @@ TerminalPainter::TerminalPainter(gbk::GbkText& gbk, TerminalTraits traits)
 
 void TerminalPainter::move_to(int row, int col, std::string& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
+  const bool on_row = row == cursor_row_ && cursor_col_ >= 0;
+  if (on_row ? col == 0 || (ansi_column_ && ansi_right_) : ansi_address_) {
+    // The motions of every key: written straight into `out`.
+    if (!on_row)
+      append_ansi(row + 1, col + 1, 'H', out);
+    else if (col == 0)
+      out += '\r';
+    else if (col > cursor_col_ && digit_count(col - cursor_col_) < digit_count(col + 1))
+      append_ansi(col - cursor_col_, -1, 'C', out);
+    else
+      append_ansi(col + 1, -1, 'G', out);
+    cursor_row_ = row;
+    cursor_col_ = col;
+    return;
+  }
   // On the cursor's row a column motion is shorter than a full address.
   std::string motion;
-  if (row == cursor_row_ && cursor_col_ >= 0) {
+  if (on_row) {
     if (col == 0) {
       motion = "\r";
     } else {
@@ -167,8 +200,14 @@ void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out)
   const int old_foreground = attr_ & 0x0F;
   const int old_background = (attr_ >> 4) & 0x0F;
   if (blank && known && background == old_background) return;  // a blank shows no foreground
-  std::string codes = known ? "" : "0";
-  auto add = [&codes](int code) { codes += (codes.empty() ? "" : ";") + std::to_string(code); };
+  // ESC [ codes m, built on the stack: at most "0;1;3x;4x".
+  char sequence[24] = {'\x1b', '['};
+  char* end = sequence + 2;
+  if (!known) *end++ = '0';
+  auto add = [&](int code) {
+    if (end != sequence + 2) *end++ = ';';
+    end = put_number(end, code);
+  };
   if (traits_.colours >= 16) {
     if (!known || foreground != old_foreground) add((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
     if (!known || background != old_background) add((background & 8 ? 100 : 40) + ansi_colour(background));
@@ -183,7 +222,9 @@ void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out)
     }
   }
   attr_ = attr;
-  if (!codes.empty()) out += "\x1b[" + codes + "m";
+  if (end == sequence + 2) return;
+  *end++ = 'm';
+  out.append(sequence, end);
 }
 
 void TerminalPainter::put(const Cell& cell, std::string& out) {
@@ -265,12 +306,17 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
       // shows what the screen copy holds already.
       const ScreenModel::Span span = screen.dirty_span(row);
       if (span.first >= cols_) continue;  // changed off the terminal's right edge only
-      const Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
-      line_.assign(shown, shown + cols_);
-      build_cells(screen, row, span.first, span.last, line_);
       // A double-byte character across either end of the span is built whole.
       from = std::max(span.first - 1, 0);
       to = span.last + 1;
+      // paint_row reads one cell before `from` and the gap it bridges after
+      // `to`: only that window of the row is copied from what it shows.
+      const Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
+      const int first = std::max(from - 2, 0);
+      const int last = std::min(to + kGapRewritten + 1, cols_ - 1);
+      line_.resize(static_cast<std::size_t>(cols_));
+      std::copy(shown + first, shown + last + 1, line_.begin() + first);
+      build_cells(screen, row, span.first, span.last, line_);
     } else {
       continue;
     }
