@@ -128,7 +128,8 @@ class Program:
         seen = self.tail + data
         # A query that ends in the new data, once: a query seen in the tail was answered before.
         if PROBE_QUERY in seen[max(0, len(self.tail) - len(PROBE_QUERY) + 1):]:
-            os.write(self.fd, f"\x1b[1;{1 + self.ambiguous_width}R".encode())
+            # The probe's glyph stands at row 2, column 1 (width_probe.h): the cursor is on row 2 after it.
+            os.write(self.fd, f"\x1b[2;{1 + self.ambiguous_width}R".encode())
         for params, final in re.findall(rb"\x1b\[\?([0-9;]*)([hl])", seen):
             if b"1" in params.split(b";"):
                 self.application_cursor = final == b"h"
