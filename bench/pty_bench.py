@@ -2,9 +2,10 @@
 """Plays yunjie in a pseudo-terminal and measures what a player feels, beside references measured in the same
 run: three bare programs built from bench/ (one that wakes from poll() every 0.5 s and writes 40 bytes, one that
 answers each key read with 40 bytes, and one that does both: it sleeps in poll() on a 0.5 s deadline and answers
-each key read with 40 bytes, the least a game whose piece also falls does per key), cat, ncurses' own output for the game's screens, and two Debian peer
-games, bastet and tint, which the bench installs itself (with apt-get, as root) and runs as the unprivileged
-user nobody.
+each key read with 40 bytes, the least a game whose piece also falls does per key), cat, ncurses' own output for
+the game's screens, and two Debian peer games, bastet and tint, which the bench installs itself (with apt-get, as
+root) and runs as the unprivileged user nobody. The CPU per step and per key are measured while another copy
+of a bare program paces the phase, so that the game and its references are measured alike (Phases.measure).
 
 Figures: CPU per gravity step of an untouched piece; wake-ups a second while paused, at the menu and on a help
 page; CPU per key with the arrows at 30 a second; how long the first piece stays at row 0 (first game, after R,
