@@ -3,7 +3,7 @@
 # each test serves the page with a static file server of its own.
 set -eu
 cd "$(dirname "$0")/.."
-sh tools/ensure-packages.sh emscripten librsvg2-bin brotli chromium x11-utils fonts-noto-cjk
+sh tools/ensure-packages.sh $(sh tools/packages.sh page web)
 sh tools/web-page.sh
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node --test tests/web/

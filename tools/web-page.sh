@@ -5,8 +5,8 @@
 # own server, which sends the files' gzip twins to browsers that accept them.
 set -eu
 cd "$(dirname "$0")/.."
-sh tools/ensure-packages.sh emscripten librsvg2-bin brotli
-command -v npm >/dev/null || sh tools/ensure-packages.sh npm
+sh tools/ensure-packages.sh $(sh tools/packages.sh page)
+command -v npm >/dev/null || sh tools/ensure-packages.sh $(sh tools/packages.sh npm)
 # emscripten's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
