@@ -8,6 +8,10 @@
 # build-win64, so that every warning shows)
 
 set -u
+# Wine names the Unix files in the character set of the locale (the C locale
+# of a bare login can hold no Chinese file name), and the build's warnings are
+# looked for in English.
+export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-6}
 failures=0

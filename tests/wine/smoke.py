@@ -165,7 +165,11 @@ class Wine:
         self.dir = tempfile.mkdtemp(prefix="yunjie-wine-")
         self.env = {"WINEPREFIX": os.path.join(self.dir, "prefix"), "WINEDEBUG": "-all"}
         self.runs = 0
-        subprocess.run(["wineboot", "--init"], env=dict(os.environ, **self.env), check=True, timeout=300,
+        # The prefix made in the locale its game runs in (see Game): Wine names
+        # the Unix files in the locale's character set.
+        self.env["LANG"] = "C.UTF-8"
+        boot_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        subprocess.run(["wineboot", "--init"], env=dict(boot_env, **self.env), check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def game(self, exe, reader, raw, width=110, height=30):
