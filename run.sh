@@ -46,6 +46,6 @@ if [ -n "$missing" ]; then
   fi
 fi
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DYUNJIE_TESTS=OFF -DYUNJIE_BENCH=OFF >/dev/null
+cmake -S "$source_dir" --preset release >/dev/null  # into $build_dir
 cmake --build "$build_dir" -j"${JOBS:-$(nproc 2>/dev/null || echo 2)}" --target yunjie >/dev/null
 exec "$build_dir/yunjie" "$@"

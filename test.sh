@@ -24,17 +24,17 @@ else
 fi
 sh tools/ensure-locales.sh
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build-test -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DYUNJIE_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS=-Werror >/dev/null
-cmake --build build-test -j"$jobs"
+# The builds are those of CMakePresets.json: test (GCC, sanitizers) and clang.
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$jobs"
 if $fast; then
   (cd build-test && ctest --output-on-failure -j"$jobs" -L '^(unit|e2e)$')
   echo "unit and end-to-end tests passed"
   exit 0
 fi
 (cd build-test && ctest --output-on-failure -j"$jobs")
-cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror >/dev/null
-cmake --build build-clang -j"$jobs"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j"$jobs"
 (cd build-clang && ctest --output-on-failure -j"$jobs" -L unit)
 sh tools/windows-check.sh
 sh tools/web-check.sh

@@ -32,12 +32,11 @@ done
 # The DLLs that come with every Windows; anything else would have to ship beside the exe.
 system_dll='^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ole32|ws2_32|api-ms-win-.*)\.dll$'
 
-build() {  # build <dir> <toolchain> <label>
+build() {  # build <dir> <preset of CMakePresets.json> <label>
   dir=$root/$1
   mkdir -p "$dir"
   log=$dir/windows-check.log
-  if ! cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
-     ! cmake --build "$dir" -j"$jobs" --clean-first >>"$log" 2>&1; then
+  if ! cmake -S "$root" --preset "$2" >"$log" 2>&1 || ! cmake --build "$dir" -j"$jobs" --clean-first >>"$log" 2>&1; then
     tail -n 40 "$log"
     fail "$3 build ($1)"
     return 1
@@ -78,10 +77,10 @@ run_under_wine() {  # run_under_wine <dir> <label>
 }
 
 # The 32-bit exe needs Debian's wine32:i386 beside wine64.
-if build build-win32 mingw-w64-i686.cmake "32-bit"; then
+if build build-win32 windows-32 "32-bit"; then
   run_under_wine build-win32 "32-bit"
 fi
-if build build-win64 mingw-w64-x86_64.cmake "64-bit"; then
+if build build-win64 windows-64 "64-bit"; then
   run_under_wine build-win64 "64-bit"
 fi
 
