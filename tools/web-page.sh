@@ -7,10 +7,10 @@ set -eu
 cd "$(dirname "$0")/.."
 sh tools/ensure-packages.sh $(sh tools/packages.sh page)
 command -v npm >/dev/null || sh tools/ensure-packages.sh $(sh tools/packages.sh npm)
-# emscripten's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
-export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build build-web -j"${JOBS:-6}"
+# emscripten's JavaScript optimiser finds Debian's acorn only through NODE_PATH,
+# which the web preset of CMakePresets.json sets, with emscripten's toolchain.
+cmake --preset web >/dev/null
+cmake --build --preset web -j"${JOBS:-6}"
 if [ "${1:-}" = serve ]; then
   port="${PORT:-8000}"
   exec node tools/serve.mjs build-web/page "$port"
