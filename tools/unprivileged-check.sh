@@ -35,7 +35,8 @@ done
 chown -R "$user:" "$work"
 
 # As the user: each program in a folder of its own, the Windows ones in a Wine
-# prefix of their own made afresh, in the locale the CTest tests give them
+# prefix of their own made afresh, with a server that stays until the end (as
+# in tools/windows-check.sh), in the locale the CTest tests give them
 # (tests/CMakeLists.txt): Wine names the Unix files in the locale's character
 # set, and the C locale of a bare login holds no Chinese file name.
 cat >"$work/run.sh" <<'INNER'
@@ -49,7 +50,7 @@ for build in build-test build-win32 build-win64; do
   case $build in
     build-win*)
       export WINEPREFIX="$work/$build/prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
-      wineboot --init >/dev/null 2>&1 || { echo "unprivileged-check: FAIL: wineboot for $build"; exit 1; }
+      mkdir "$WINEPREFIX" && wineserver -p && wineboot --init >/dev/null 2>&1 || { echo "unprivileged-check: FAIL: wineboot for $build"; exit 1; }
       wine=wine ;;
   esac
   for program in *_tests *_tests.exe; do

@@ -58,9 +58,11 @@ build() {  # build <dir> <preset of CMakePresets.json> <label>
 
 # Runs a build's unit tests and the smoke test of its yunjie.exe under Wine.
 run_under_wine() {  # run_under_wine <dir> <label>
-  # The unit tests run in a Wine prefix of their own, removed afterwards.
+  # The unit tests run in a Wine prefix of their own, removed afterwards. Its
+  # server stays until killed: one that ends with the last program of a test
+  # can still be going away when the next test's program connects to it.
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-wine-ctest.XXXXXX")
-  if WINEPREFIX=$prefix WINEDEBUG=-all wineboot --init >/dev/null 2>&1 &&
+  if WINEPREFIX=$prefix wineserver -p && WINEPREFIX=$prefix WINEDEBUG=-all wineboot --init >/dev/null 2>&1 &&
      WINEPREFIX=$prefix WINEDEBUG=-all ctest --test-dir "$root/$1" -L unit --output-on-failure; then
     pass "$2 unit tests under Wine (ctest -L unit)"
   else

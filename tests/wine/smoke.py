@@ -168,8 +168,12 @@ class Wine:
         # The prefix made in the locale its game runs in (see Game): Wine names
         # the Unix files in the locale's character set.
         self.env["LANG"] = "C.UTF-8"
-        boot_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
-        subprocess.run(["wineboot", "--init"], env=dict(boot_env, **self.env), check=True, timeout=300,
+        boot_env = dict({k: v for k, v in os.environ.items() if not k.startswith("LC_")}, **self.env)
+        # A server that stays until close(): one that ends with each game can
+        # still be going away when the next game connects to it.
+        os.makedirs(self.env["WINEPREFIX"])
+        subprocess.run(["wineserver", "-p"], env=boot_env, check=True, timeout=60)
+        subprocess.run(["wineboot", "--init"], env=boot_env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def game(self, exe, reader, raw, width=110, height=30):
