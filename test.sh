@@ -14,12 +14,14 @@ case "${1:-all}" in
   *) echo "usage: $0 [fast]" >&2; exit 2 ;;
 esac
 if $fast; then
+  # shellcheck disable=SC2046  # one word a package
   sh tools/ensure-packages.sh $(sh tools/packages.sh build terminal)
 else
   # The 32-bit Windows build runs under Debian's wine32, an i386 package.
   if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
+  # shellcheck disable=SC2046  # one word a package
   sh tools/ensure-packages.sh $(sh tools/packages.sh build terminal install windows)
 fi
 sh tools/ensure-locales.sh

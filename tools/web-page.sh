@@ -5,7 +5,9 @@
 # own server, which sends the files' gzip twins to browsers that accept them.
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck disable=SC2046  # one word a package
 sh tools/ensure-packages.sh $(sh tools/packages.sh page)
+# shellcheck disable=SC2046
 command -v npm >/dev/null || sh tools/ensure-packages.sh $(sh tools/packages.sh npm)
 # emscripten's JavaScript optimiser finds Debian's acorn only through NODE_PATH,
 # which the web preset of CMakePresets.json sets, with emscripten's toolchain.
