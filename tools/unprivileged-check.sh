@@ -22,9 +22,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-unprivileged.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for build in build-test build-win32 build-win64; do
   mkdir "$work/$build"
-  for program in unit_tests fresh_start_tests terminal_tests gbk_tests unit_tests.exe fresh_start_tests.exe; do
-    if [ -f "$root/$build/tests/$program" ]; then
-      cp "$root/$build/tests/$program" "$work/$build/"
+  for program in "$root/$build/tests/"*_tests "$root/$build/tests/"*_tests.exe; do  # the GoogleTest programs
+    if [ -f "$program" ]; then
+      cp "$program" "$work/$build/"
     fi
   done
   if [ -z "$(ls "$work/$build")" ]; then
