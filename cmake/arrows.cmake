@@ -21,7 +21,7 @@ endfunction()
 function(yunjie_write_layer_map file)
   set(lines "")
   set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)  # every folder the build added, in the order it added them
+  while(folders)  # every folder of the build, each before the folders it adds
     list(POP_FRONT folders folder)
     get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
     list(APPEND folders ${subfolders})
