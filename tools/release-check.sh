@@ -166,7 +166,13 @@ for arch in x86 x64; do
     *"$version"*) pass "$arch yunjie.exe --version under Wine names $version" ;;
     *) fail "$arch yunjie.exe --version under Wine answered \"$answer\"" ;;
   esac
-  if python3 tests/wine/smoke.py "$exe"; then
+  # The smoke test reads the console's cells through a reader of ours, which the zip does not hold.
+  case $arch in x86) compiler=i686-w64-mingw32-g++-posix ;; *) compiler=x86_64-w64-mingw32-g++-posix ;; esac
+  reader=$scratch/console_reader-$arch.exe
+  if ! $compiler -O2 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE -D_UNICODE -municode -static \
+    tests/wine/console_reader.cpp -o "$reader"; then
+    fail "$arch console reader for the smoke test (tests/wine/console_reader.cpp)"
+  elif python3 tests/wine/smoke.py "$exe" "$reader"; then
     pass "$arch yunjie.exe from the zip plays under Wine (tests/wine/smoke.py)"
   else
     fail "$arch yunjie.exe from the zip under Wine (tests/wine/smoke.py)"

@@ -26,7 +26,8 @@ writes a blank after each such character, so that every character stands in
 the columns the game gives it. The cells are read as the game's own bytes: a
 double-byte character and the blank after it as its two GBK bytes.
 
-Usage: smoke.py [path/to/yunjie.exe]   (the reader is tests/console_reader.exe beside it)
+Usage: smoke.py [path/to/yunjie.exe] [path/to/console_reader.exe]
+(the reader is tests/console_reader.exe beside the game unless it is named, as for a game unpacked from its zip)
 """
 
 import os
@@ -278,7 +279,10 @@ def test_small_window(exe):
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_EXE
     global WINE, READER
-    READER = os.path.join(os.path.dirname(os.path.abspath(exe)), "tests", "console_reader.exe")
+    if len(sys.argv) > 2:
+        READER = os.path.abspath(sys.argv[2])
+    else:
+        READER = os.path.join(os.path.dirname(os.path.abspath(exe)), "tests", "console_reader.exe")
     for needed in (exe, READER):
         if not os.path.isfile(needed):
             print("FAIL: no %s" % needed)
