@@ -17,14 +17,8 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export TZ=UTC
-failures=0
-checked=""
-pass() { checked="$checked
-  ok:   $1"; echo "release-check: ok: $1"; }
-fail() { checked="$checked
-  FAIL: $1"; echo "release-check: FAIL: $1"; failures=$((failures + 1)); }
-skip() { checked="$checked
-  skip: $1"; echo "release-check: skip: $1"; }
+check_name=release-check
+. "$root/tools/check_list.sh"
 
 sh tools/ensure-packages.sh lintian unzip man-db tmux wine chromium || exit 1
 start=$(date +%s)
@@ -222,9 +216,4 @@ end=$(date +%s)
 
 echo "release-check: release.sh $((built - start)) s, the checks $((checks_done - built)) s, waiting for the second build" \
   "$((end - checks_done)) s: $((end - start)) s in all"
-echo "release-check: checked:$checked"
-if [ "$failures" -ne 0 ]; then
-  echo "release-check: $failures check(s) failed"
-  exit 1
-fi
-echo "release-check: all checks passed"
+finish_checks

@@ -14,13 +14,8 @@ set -u
 export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-6}
-failures=0
-checked=""
-
-pass() { checked="$checked
-  ok:   $1"; echo "windows-check: ok: $1"; }
-fail() { checked="$checked
-  FAIL: $1"; echo "windows-check: FAIL: $1"; failures=$((failures + 1)); }
+check_name=windows-check
+. "$root/tools/check_list.sh"
 
 for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineboot wineserver tmux python3 cmake ctest; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -86,9 +81,4 @@ if build build-win64 windows-64 "64-bit"; then
   run_under_wine build-win64 "64-bit"
 fi
 
-echo "windows-check: checked:$checked"
-if [ "$failures" -ne 0 ]; then
-  echo "windows-check: $failures check(s) failed"
-  exit 1
-fi
-echo "windows-check: all checks passed"
+finish_checks
