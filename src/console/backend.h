@@ -43,12 +43,13 @@ class Backend {
   // simulates its own.
   virtual Nanos now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
   // Sleeps until input arrives or the clock reaches `deadline`, whichever
-  // comes first, and returns at once when input is already waiting. False
-  // when the deadline passed; true when input may have arrived (a signal or
-  // an event without a key may also end the wait early, so true promises
-  // nothing). The one blocking primitive: it must not wake on its own before
-  // the deadline, so that a wait costs no wake-ups.
-  virtual bool wait_input(Nanos deadline) = 0;
+  // comes first, and returns at once when input is already waiting. Whether
+  // it woke before the deadline: true when input may have arrived (a signal
+  // or an event without a key may also end the wait early, so true promises
+  // nothing), false when the deadline passed. The one blocking primitive: it
+  // must not wake on its own before the deadline, so that a wait costs no
+  // wake-ups.
+  virtual bool woken_before(Nanos deadline) = 0;
   // Appends to `codes` the codes of the keys that have arrived, in order,
   // without waiting; extended keys as two codes, the prefix marked with
   // extended_prefix(). The caller keeps `codes` from call to call, so that a

@@ -168,18 +168,18 @@ void Terminal::probe_ambiguous_width() {
   write_out("\r" + terminfo::erase_to_line_end());  // the probe glyph goes again
 }
 
-bool Terminal::wait_for_input(int timeout_ms) {
+bool Terminal::woken_within(int timeout_ms) {
   pollfd ready{key_fd_, POLLIN, 0};
   const int result = poll(&ready, 1, timeout_ms);
   if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     session::terminal_lost();  // no key can ever come: a hang-up without its signal
   input_ready_ = result > 0;
-  return result == 0;
+  return result != 0;  // a key, or a signal that interrupted the wait
 }
 
 bool Terminal::read_arrived(int timeout_ms) {
   // After a wait that saw input the read goes ahead at once: one read() a key.
-  if (!input_ready_ && wait_for_input(timeout_ms)) return false;
+  if (!input_ready_ && !woken_within(timeout_ms)) return false;
   if (!input_ready_) return false;  // a signal ended the wait
   input_ready_ = false;
   char bytes[4096];

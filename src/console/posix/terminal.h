@@ -42,8 +42,8 @@ class Terminal {
   // nothing has arrived.
   void read_keys(std::vector<int>& codes);
   // Sleeps until a key arrives, a signal comes or the time is up (-1: no
-  // limit); true when the time ran out.
-  bool wait_for_input(int timeout_ms);
+  // limit); whether it woke within the time (a key may have arrived).
+  bool woken_within(int timeout_ms);
 
   // Whether standard input is the terminal (typed lines come from its keys).
   bool stdin_is_terminal() const { return stdin_is_terminal_; }

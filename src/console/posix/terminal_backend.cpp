@@ -26,7 +26,7 @@ class TerminalBackend final : public Backend {
 
   void present(ScreenModel& screen) override { terminal_->present(screen); }
   bool too_small(const ScreenModel& screen) const override { return terminal_->too_small(screen); }
-  bool wait_input(Nanos deadline) override;
+  bool woken_before(Nanos deadline) override;
   void take_keys(std::vector<int>& codes) override;
   bool typed_lines_from_keyboard() const override { return terminal_->stdin_is_terminal(); }
   bool read_piped_line(std::string& line) override;
@@ -41,9 +41,9 @@ class TerminalBackend final : public Backend {
   bool piped_end_ = false;
 };
 
-bool TerminalBackend::wait_input(Nanos deadline) {
+bool TerminalBackend::woken_before(Nanos deadline) {
   const int timeout_ms = millis_until(deadline, now(), -1, std::numeric_limits<int>::max());
-  return !terminal_->wait_for_input(timeout_ms);  // a key, or a signal (a resize, a resume) that the next present shows
+  return terminal_->woken_within(timeout_ms);  // a key, or a signal (a resize, a resume) that the next present shows
 }
 
 void TerminalBackend::take_keys(std::vector<int>& codes) { terminal_->read_keys(codes); }
