@@ -13,6 +13,7 @@
 
 #include "console/posix/glyph_width.h"
 #include "console/posix/key_map.h"
+#include "console/posix/retry_interrupted.h"
 #include "console/posix/terminal_session.h"
 #include "console/posix/terminfo.h"
 #include "console/posix/width_probe.h"
@@ -45,7 +46,8 @@ std::string set_up_locale() {
 
 winsize terminal_size() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+  if (retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0) {
     size.ws_row = 24;
     size.ws_col = 80;
   }
@@ -94,7 +96,7 @@ bool Terminal::set_up(std::string& error) {
     key_fd_ = STDIN_FILENO;
   } else {
     // Typed lines come from the pipe; keys still come from the terminal.
-    key_fd_ = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    key_fd_ = retry_interrupted([] { return ::open("/dev/tty", O_RDONLY | O_CLOEXEC); });
     if (key_fd_ < 0) {
       error = "no terminal to read keys from";
       return false;
@@ -220,7 +222,8 @@ void Terminal::request_window_size(int cols, int lines) {
   if (!size_known_) {
     winsize size{};
     // A size that cannot be read is not asked for back.
-    size_known_ = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
+    size_known_ = retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) == 0 &&
+                  size.ws_row != 0 && size.ws_col != 0;
     found_cols_ = size.ws_col;
     found_lines_ = size.ws_row;
   }

@@ -14,9 +14,11 @@ namespace con::session {
 // status 128 + signal (INT, TERM, HUP, QUIT, PIPE, USR1, USR2, ALRM, VTALRM,
 // PROF, XCPU, XFSZ) or, for a crash (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS),
 // dies of the signal itself, so that the status and a core dump are the
-// signal's own. SIGTSTP gives the terminal back and stops; SIGCONT takes it
-// again; SIGWINCH is noted. A signal the program was started with ignored
-// stays ignored.
+// signal's own. SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and
+// stop, the ending signals taking their default action while stopped; a stop
+// that does not come (an orphaned process group) takes the terminal again;
+// SIGCONT takes it again; SIGWINCH is noted. A signal the program was started
+// with ignored stays ignored.
 void begin(int tty_fd);
 
 // What to write to give the terminal back (default colours, visible cursor,
@@ -29,6 +31,8 @@ void set_sequences(const std::string& restore, const std::string& after_fatal, c
 void set_window_sequences(const std::string& restore, const std::string& resume);
 // Puts the terminal into game mode: keys one by one without echo, Enter as a
 // carriage return, no flow control; Ctrl-C, Ctrl-Z and Ctrl-\ stay signals.
+// From here on the terminal is the game's, given back by a stop and taken
+// again by the continue.
 void enter_game_mode();
 
 // True once after the program has been stopped and continued: the screen must
