@@ -9,6 +9,7 @@
 // the backends' folders include a platform header.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ class ScreenModel;
 // Chinese character may begin with 0xE0); _getch hands out the plain prefix.
 constexpr int kExtendedKeyMark = 0x100;
 constexpr int extended_prefix(int prefix) { return prefix | kExtendedKeyMark; }
+
+// The longest line of typed input, in bytes, as a console's line buffer
+// holds it: a typed line takes no more characters, and a piped line that
+// does not end within it comes in pieces of this size. It keeps the pending
+// text bounded, whatever standard input holds (yunjie < /dev/zero).
+constexpr std::size_t kLongestLine = 1024;
 
 class Backend {
  public:
@@ -59,7 +66,8 @@ class Backend {
   // True when typed lines come from the keyboard with echo; false when standard
   // input is a file or a pipe, read with read_piped_line.
   virtual bool typed_lines_from_keyboard() const = 0;
-  // One line of piped standard input with its line end (the last may lack one);
+  // One line of piped standard input with its line end (the last may lack one),
+  // or the next kLongestLine bytes of a longer line, cut between characters;
   // false at the end of input. The layer presents the screen before it asks.
   virtual bool read_piped_line(std::string& line) = 0;
 

@@ -44,6 +44,21 @@ std::string set_up_locale() {
   return encoding;
 }
 
+// Puts /dev/null on standard input, output or error where one is closed
+// (yunjie <&-), before anything is opened: a file opened later, such as the
+// terminal for the keys, would land there and be taken for it. False when
+// standard input was closed.
+bool open_closed_standard_files() {
+  bool had_input = true;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDIN_FILENO) had_input = false;
+    // The lowest free descriptor, this one: those below it are open by now.
+    retry_interrupted([] { return ::open("/dev/null", O_RDWR); });
+  }
+  return had_input;
+}
+
 winsize terminal_size() {
   winsize size{};
   if (retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) != 0 || size.ws_row == 0 ||
@@ -76,6 +91,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
 }
 
 bool Terminal::set_up(std::string& error) {
+  const bool no_standard_input = !open_closed_standard_files();
   if (!isatty(STDOUT_FILENO)) {
     error = "standard output is not a terminal; run the game in a terminal";
     return false;
@@ -91,11 +107,14 @@ bool Terminal::set_up(std::string& error) {
     error = "this terminal cannot place the cursor (TERM=" + term_name + ")";
     return false;
   }
-  stdin_is_terminal_ = isatty(STDIN_FILENO);
-  if (stdin_is_terminal_) {
+  const bool stdin_is_terminal = isatty(STDIN_FILENO);
+  // Without standard input of its own the game reads its typed lines where
+  // it reads its keys, from the terminal.
+  typed_lines_from_keys_ = stdin_is_terminal || no_standard_input;
+  if (stdin_is_terminal) {
     key_fd_ = STDIN_FILENO;
   } else {
-    // Typed lines come from the pipe; keys still come from the terminal.
+    // Typed lines come from the pipe (or from the keys); keys come from the terminal.
     key_fd_ = retry_interrupted([] { return ::open("/dev/tty", O_RDONLY | O_CLOEXEC); });
     if (key_fd_ < 0) {
       error = "no terminal to read keys from";

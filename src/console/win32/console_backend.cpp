@@ -59,7 +59,7 @@ class Win32Console : public Backend {
     int byte;
     while ((byte = std::getc(stdin)) != EOF) {
       line += static_cast<char>(byte);
-      if (byte == '\n') break;
+      if (byte == '\n' || line.size() >= kLongestLine) break;
     }
     return !line.empty();
   }
