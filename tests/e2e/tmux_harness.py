@@ -625,9 +625,9 @@ class Game:
             return f.read().strip()
 
     def file_flags(self, when):
-        """The flags of the terminal's open file (octal, from /proc) "before" or "after" the run."""
+        """The flags of the terminal's open file (from /proc) "before" or "after" the run."""
         with open(self._path("file-flags-" + when)) as f:
-            return f.read().split(":", 1)[-1].strip()
+            return int(f.read().split(":", 1)[-1].strip(), 8)
 
     def stty_after(self):
         with open(self._path("stty-after")) as f:
@@ -663,9 +663,11 @@ class Game:
         if self.stty_after() != self.stty_before():
             faults.append("stty -g after the run differs:\n    before %s\n    after  %s" %
                           (self.stty_before(), self.stty_after()))
-        if self.file_flags("after") != self.file_flags("before"):
-            faults.append("the terminal's open file has other flags after the run (octal, O_NONBLOCK is 4000): "
-                          "before %s, after %s" % (self.file_flags("before"), self.file_flags("after")))
+        # Only O_NONBLOCK is the game's to set and give back: a build run before it (make) may set O_APPEND.
+        if (self.file_flags("after") ^ self.file_flags("before")) & os.O_NONBLOCK:
+            faults.append("the terminal's open file is left with O_NONBLOCK %s after the run (flags before %o, "
+                          "after %o)" % ("set" if self.file_flags("after") & os.O_NONBLOCK else "cleared",
+                                         self.file_flags("before"), self.file_flags("after")))
         _, _, visible, alternate = self.cursor()
         if not visible:
             faults.append("the cursor is hidden after the run")
