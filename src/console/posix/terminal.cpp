@@ -190,12 +190,13 @@ void Terminal::probe_ambiguous_width() {
 }
 
 bool Terminal::woken_within(int timeout_ms) {
-  pollfd ready{key_fd_, POLLIN, 0};
-  const int result = poll(&ready, 1, timeout_ms);
-  if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+  pollfd ready[] = {{key_fd_, POLLIN, 0}, {session::wake_fd(), POLLIN, 0}};
+  const int result = poll(ready, ready[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (result > 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     session::terminal_lost();  // no key can ever come: a hang-up without its signal
-  input_ready_ = result > 0;
-  return result != 0;  // a key, or a signal that interrupted the wait
+  if (result > 0 && ready[1].revents != 0) session::take_wakes();
+  input_ready_ = result > 0 && (ready[0].revents & POLLIN) != 0;
+  return result != 0;  // a key, a resize or a resume, or a signal that interrupted the wait
 }
 
 bool Terminal::read_arrived(int timeout_ms) {

@@ -40,6 +40,10 @@ volatile sig_atomic_t wanted = 0;
 // The terminal is in the game's hands now (its mode and screen), not given
 // back by a stop.
 volatile sig_atomic_t held = 0;
+// A byte in this pipe wakes a wait for keys after a resize or a resume: a
+// signal that comes between the wait's look at the flags and its poll() would
+// not end the poll.
+int wake_pipe[2] = {-1, -1};
 Sequence restore_sequence;
 Sequence after_fatal_sequence;
 Sequence resume_sequence;
@@ -56,6 +60,26 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 void write_to_tty(const char* bytes, std::size_t size) { write_all(tty, bytes, size); }
+
+void wake_the_wait() {
+  const char byte = 0;
+  // A full pipe already holds a wake; the byte is not needed then.
+  if (wake_pipe[1] >= 0) static_cast<void>(retry_interrupted([&byte] { return ::write(wake_pipe[1], &byte, 1); }));
+}
+
+// The pipe's ends, non-blocking, not handed to other programs.
+bool open_wake_pipe() {
+  if (pipe(wake_pipe) != 0) return false;
+  for (int fd : wake_pipe) {
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      close(wake_pipe[0]);
+      close(wake_pipe[1]);
+      wake_pipe[0] = wake_pipe[1] = -1;
+      return false;
+    }
+  }
+  return true;
+}
 
 // Writes to a terminal that may have stopped reading (a stuck emulator, a
 // stopped ssh client) without waiting for it: when it takes no more, what it
@@ -104,6 +128,7 @@ void take_again() {
   write_to_tty(window_resume_sequence.bytes, window_resume_sequence.size);
   held = 1;
   resumed = 1;
+  wake_the_wait();
 }
 
 // A terminal that a stop gave back is the shell's: nothing is written to it.
@@ -201,12 +226,18 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-void on_resize(int) { resized = 1; }
+void on_resize(int) {
+  const int saved_errno = errno;
+  resized = 1;
+  wake_the_wait();
+  errno = saved_errno;
+}
 
 }  // namespace
 
 void begin(int tty_fd) {
   tty = tty_fd;
+  open_wake_pipe();
   have_shell_mode = retry_interrupted([] { return tcgetattr(tty, &shell_mode); }) == 0;
   for (int signal_number : kFatalSignals) install(signal_number, on_fatal_signal);
   for (int signal_number : kCrashSignals) install(signal_number, on_crash);
@@ -274,6 +305,19 @@ void end() {
   restore_default(SIGCONT);
   restore_default(SIGWINCH);
   if (have_shell_mode) retry_interrupted([] { return tcsetattr(tty, TCSADRAIN, &shell_mode); });
+  for (int& fd : wake_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+int wake_fd() { return wake_pipe[0]; }
+
+void take_wakes() {
+  char bytes[64];
+  if (wake_pipe[0] >= 0)
+    while (retry_interrupted([&bytes] { return ::read(wake_pipe[0], bytes, sizeof bytes); }) > 0) {
+    }
 }
 
 }  // namespace con::session

@@ -35,6 +35,12 @@ void set_window_sequences(const std::string& restore, const std::string& resume)
 // again by the continue.
 void enter_game_mode();
 
+// A descriptor that is readable once a resize or a resume has come, for a wait
+// for keys to poll beside the terminal (-1 when there is none), and what
+// empties it again; the flags below say what came.
+int wake_fd();
+void take_wakes();
+
 // True once after the program has been stopped and continued: the screen must
 // be redrawn in full.
 bool take_resumed();
