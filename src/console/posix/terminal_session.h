@@ -2,8 +2,8 @@
 // The part of the terminal's owner (terminal.h) that signal handlers reach:
 // the shell's terminal mode saved at start, the prepared byte strings that
 // give the terminal back and take it again, and the handlers. Everything a
-// handler does is async-signal-safe: it writes prepared bytes and calls
-// tcsetattr. Only Terminal calls these.
+// handler does is async-signal-safe: it writes prepared bytes, calls
+// tcsetattr and sets signal actions and masks. Only Terminal calls these.
 
 #include <string>
 
