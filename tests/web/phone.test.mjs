@@ -108,11 +108,68 @@ test('a game by taps in portrait: moves, a turn, a pause, a held move that repea
   assert.ok(held.length === 4 && Math.min(...held.map(([row]) => row)) >= top + 5, `a held ↓ repeats: ${key(piece)} then ${key(held)}`);
   await page.screenshot('web-phone-portrait-game.png');
   await page.tap('ESC');
+  await page.tap('ESC'); // the second tap sends it
   await checkItems(page, END_SCREEN, 'the end screen after ESC');
   await page.tap('Enter');
   await page.waitFor((screen) => screen.ended, 'the program ends on a tap');
   assert.deepEqual(page.errors, []);
 });
+
+// Every button's place, rounded to a tenth of a pixel.
+async function buttonPlaces(page) {
+  return page.page.evaluate(() =>
+    Object.fromEntries([...document.querySelectorAll('#touch button, #touch input')].map((element) => {
+      const { top, left, width, height } = element.getBoundingClientRect();
+      return [element.dataset.key || element.type, [top, left, width, height].map((value) => Math.round(value * 10) / 10)];
+    })));
+}
+
+const MOVES = ['←', '↓', '→', '旋转'];
+const BESIDE = 8; // px outside a move button's edge
+
+// Points 8 px outside each edge of a button, at its middle and near its ends.
+function pointsBeside([top, left, width, height]) {
+  const points = [];
+  for (const along of [0.1, 0.5, 0.9]) {
+    points.push([left + width * along, top - BESIDE], [left + width * along, top + height + BESIDE]);
+    points.push([left - BESIDE, top + height * along], [left + width + BESIDE, top + height * along]);
+  }
+  return points;
+}
+
+const inGame = (screen) => !screen.ended && screen.cols === 60 && shows(screen, 23, 42, '分数:0');
+
+for (const [name, viewport] of [['portrait', PORTRAIT], ['landscape', LANDSCAPE]]) {
+  test(`${name}: the buttons stay put when a game starts; a tap beside a move never ends or restarts the game`, async () => {
+    const page = await session.open(withViewport(viewport));
+    await page.waitFor(allShown(START_SCREEN), 'the start screen');
+    const atStart = await buttonPlaces(page);
+    assert.ok(Object.values(atStart).every(([, , width, height]) => width >= 44 && height >= 44), `buttons of 44 px or more: ${JSON.stringify(atStart)}`);
+    await page.tap('1');
+    await page.tap('Enter');
+    await checkItems(page, gameScreen(), 'the game screen');
+    assert.deepEqual(await buttonPlaces(page), atStart, 'every button where it was at the start screen');
+    const places = await buttonPlaces(page);
+    for (const move of MOVES) {
+      for (const [x, y] of pointsBeside(places[move])) {
+        if (x < 0 || y < 0 || x >= viewport.width || y >= viewport.height) continue;
+        await page.page.touchscreen.tap(x, y);
+        await page.tap('→'); // a deliberate tap after the stray one
+        await sleep(30);
+        assert.ok(inGame(await page.screen()), `a tap at (${x}, ${y}), ${BESIDE} px beside ${move}: the game goes on`);
+      }
+    }
+    // A stray tap on R itself starts nothing; the second in a row goes back to the start.
+    await page.tap('R');
+    await sleep(300);
+    assert.ok(inGame(await page.screen()), 'one tap on R: the game goes on');
+    await page.tap('R');
+    await page.waitFor(allShown(START_SCREEN), 'the start screen after R tapped twice');
+    assert.deepEqual(await buttonPlaces(page), atStart, 'every button where it was, back at the start screen');
+    assert.deepEqual(page.errors, []);
+    await page.page.close();
+  });
+}
 
 test('a record in landscape: a held ↓ presses the game to the top, the name goes in by the text field', async () => {
   const page = await session.open(withViewport(LANDSCAPE));
