@@ -16,6 +16,11 @@ target_link_options(yunjie PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
+  # A factory of fresh instances, for each run of the program in the same page
+  # (web/page.js), whose files the page reads to carry them to the next run.
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createYunjie
+  -sEXPORTED_RUNTIME_METHODS=FS
   -lidbfs.js
   "SHELL:--pre-js ${web_source}/records_storage.js"  # SHELL: two options of one name both stay
   "SHELL:--pre-js ${web_source}/records_lock.js")

@@ -100,8 +100,9 @@ function pauseFalling() {
   keysArrived([PAUSE_KEY]);
 }
 
-const decoder = new TextDecoder('gbk');
+let decoder = new TextDecoder('gbk');
 let ended = false;
+let recordsKept = true; // false once the browser has failed to keep them
 
 // What the program calls (from src/console/web/).
 const console_ = {
@@ -140,11 +141,51 @@ const console_ = {
   },
   // The browser keeps no records (web/records_storage.js); said once.
   recordsNotKept() {
+    recordsKept = false;
     document.getElementById('records-not-kept').hidden = false;
   },
 };
-// A fresh page is a fresh program.
-document.getElementById('play-again').addEventListener('click', () => location.reload());
+
+// The program's files as a run left them: name and bytes of each.
+const RECORDS_DIRECTORY = '/records'; // where web/records_storage.js mounts them
+function filesOf(program) {
+  return program.FS.readdir(RECORDS_DIRECTORY)
+    .filter((name) => name !== '.' && name !== '..')
+    .map((name) => [name, program.FS.readFile(RECORDS_DIRECTORY + '/' + name)]);
+}
+
+// One run of the program, a fresh instance of its module (yunjie.js, built
+// as the factory createYunjie). Where the browser keeps no records, the run
+// before hands its record files to the new one, which would start without
+// them; where it keeps them, the new run loads them as stored, perhaps by
+// another tab meanwhile.
+let program = null;
+function startProgram() {
+  const carried = program && !recordsKept ? filesOf(program) : [];
+  const first = program === null;
+  const options = {
+    yunjieConsole: console_,
+    onRuntimeInitialized() {
+      for (const [name, bytes] of carried) options.FS.writeFile(RECORDS_DIRECTORY + '/' + name, bytes);
+      // Once the page has fetched the program, not while: the two would fetch it twice.
+      if (first) keepPageOffline();
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  program = options;
+  ended = false;
+  keys.length = 0;
+  decoder = new TextDecoder('gbk');
+  document.getElementById('ended').hidden = true;
+  window.createYunjie(options);
+}
+
+// 再玩一次: the program again in the same page, which keeps all it holds.
+document.getElementById('play-again').addEventListener('click', () => {
+  startProgram();
+  term.focus();
+});
 
 // On a touch device, buttons for the keys it lacks. What they send goes in
 // as the terminal's own input, so that xterm.js draws the answer at once as it
@@ -174,15 +215,9 @@ document.addEventListener('click', (event) => {
 });
 
 // For the tests and benchmarks, which read the terminal's buffer.
-window.yunjie = { term, gbk, hasEnded: () => ended };
+window.yunjie = { term, gbk, hasEnded: () => ended, program: () => program };
 
-window.Module = {
-  yunjieConsole: console_,
-  // Once the page has fetched the program, not while: the two would fetch it twice.
-  onRuntimeInitialized: keepPageOffline,
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-};
-const program = document.createElement('script');
-program.src = 'yunjie.js';
-document.body.appendChild(program);
+const script = document.createElement('script');
+script.src = 'yunjie.js';
+script.addEventListener('load', startProgram);
+document.body.appendChild(script);
