@@ -7,7 +7,7 @@ import { GbkTable, consoleWidthRule } from './gbk.js';
 import { keyCodes } from './keys.js';
 import { isBrowserShortcut } from './browser_keys.js';
 import { fitTerminal } from './fit.js';
-import { addTouchControls, isTouchDevice, roomTaken } from './touch.js';
+import { addTouchControls, isTouchDevice, reserveRoom } from './touch.js';
 import { keepPageOffline } from './offline.js';
 
 // The sixteen colours of the Windows console, in the terminal's order (black,
@@ -40,10 +40,17 @@ const CONSOLE_COLOURS = {
 // reader's own fonts.
 const FONTS = '"Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", "MS Gothic", monospace';
 
+// The size of the program's first screen (the start screen's "mode con
+// cols=110 lines=30"): the terminal opens in it and is fitted before the
+// program runs, so that the page does not move when the program asks for it.
+// tests/web/fit.test.mjs sees any difference as a layout shift.
+const FIRST_COLUMNS = 110;
+const FIRST_ROWS = 30;
+
 const gbk = new GbkTable();
 const term = new Terminal({
-  cols: 80,
-  rows: 25,
+  cols: FIRST_COLUMNS,
+  rows: FIRST_ROWS,
   allowProposedApi: true, // the width rule below
   theme: CONSOLE_COLOURS,
   fontFamily: FONTS,
@@ -190,21 +197,25 @@ document.getElementById('play-again').addEventListener('click', () => {
 // On a touch device, buttons for the keys it lacks. What they send goes in
 // as the terminal's own input, so that xterm.js draws the answer at once as it
 // does after a key, not on a timer, which the browser puts off during a touch.
-const touchPanel = isTouchDevice() ? addTouchControls(document.getElementById('console'), (data) => term.input(data, true)) : null;
+const place = document.getElementById('console'); // the terminal's place
+const touchPanel = isTouchDevice() ? addTouchControls(place, (data) => term.input(data, true)) : null;
 
-// The font fits the terminal to the window, beside the touch panel if any,
-// whenever either changes size. The window's size is the layout's, which a
-// phone does not widen when it zooms out.
-const MARGIN = 16;
+// The font fits the terminal to its place (#console, the window less the
+// touch panel), whenever the window or the terminal changes size. The
+// window's size is the layout's, which a phone does not widen when it zooms out.
 function fitWindow() {
-  const taken = roomTaken(touchPanel);
-  const { clientWidth, clientHeight } = document.documentElement;
-  fitTerminal(term, { width: clientWidth - taken.width - MARGIN, height: clientHeight - taken.height - MARGIN });
+  reserveRoom(touchPanel);
+  const style = getComputedStyle(place);
+  const padding = (side) => parseFloat(style['padding' + side]) || 0;
+  fitTerminal(term, {
+    width: place.clientWidth - padding('Left') - padding('Right'),
+    height: place.clientHeight - padding('Top') - padding('Bottom'),
+  });
 }
 term.onResize(fitWindow);
 window.addEventListener('resize', fitWindow);
 
-term.open(document.getElementById('console'));
+term.open(place);
 term.textarea.setAttribute('aria-label', '游戏键盘输入');
 // A device's own keyboard would cover the screen: the buttons stand in for it.
 if (touchPanel) term.textarea.setAttribute('inputmode', 'none');

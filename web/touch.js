@@ -148,13 +148,12 @@ export function addTouchControls(before, send) {
   return panel;
 }
 
-// The room the panel takes from the terminal: its width beside it (a screen
-// wider than tall), or its height below it. Also kept as the page's
-// --touch-room, the padding that keeps the terminal out of the panel's way.
-export function roomTaken(panel) {
-  if (!panel) return { width: 0, height: 0 };
+// Keeps the room the panel takes from the terminal as the page's
+// --touch-room, the padding that keeps the terminal out of the panel's way:
+// its width beside it (a screen wider than tall), or its height below it.
+export function reserveRoom(panel) {
+  if (!panel) return;
   const box = panel.getBoundingClientRect();
   const landscape = window.matchMedia('(orientation: landscape)').matches;
   document.body.style.setProperty('--touch-room', (landscape ? box.width : box.height) + 'px');
-  return landscape ? { width: box.width, height: 0 } : { width: 0, height: box.height };
 }

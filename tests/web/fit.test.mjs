@@ -77,3 +77,33 @@ test('a large window draws the terminal larger than 16 px', async () => {
   assert.ok(at.fontSize > 16, `the font grows with the window: ${at.fontSize} px`);
   assert.deepEqual(page.errors, []);
 });
+
+// The page's layout shifts while it loads, summed as the browser scores them
+// (cumulative layout shift), until the start screen has stood for a while.
+async function layoutShift(page) {
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  return page.page.evaluate(() => window.layoutShifts.reduce((sum, shift) => sum + shift, 0));
+}
+
+function countShifts() {
+  window.layoutShifts = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
+test('the terminal has its place before the first paint: layout shift under 0.1 on a desktop and on a phone', async (t) => {
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+    { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }]) {
+    const page = await session.open(async (page) => {
+      await page.evaluateOnNewDocument(countShifts);
+      await withViewport(viewport)(page);
+    });
+    const shift = await layoutShift(page);
+    t.diagnostic(`${viewport.width} x ${viewport.height}: layout shift ${shift.toFixed(3)}`);
+    assert.ok(shift < 0.1, `${viewport.width} x ${viewport.height}: layout shift ${shift.toFixed(3)}`);
+    assert.deepEqual(page.errors, []);
+    await page.page.close();
+  }
+});
