@@ -149,7 +149,10 @@ const console_ = {
   // The browser keeps no records (web/records_storage.js); said once.
   recordsNotKept() {
     recordsKept = false;
-    document.getElementById('records-not-kept').hidden = false;
+    const notice = document.getElementById('records-not-kept');
+    if (!notice.hidden) return;
+    notice.hidden = false;
+    fitWindow(); // in the room the notice leaves
   },
 };
 

@@ -44,9 +44,21 @@ after(async () => {
   await session.close();
 });
 
+// Whether the notice and the drawn terminal overlap.
+async function noticeCoversTerminal(page) {
+  return page.page.evaluate(() => {
+    const a = document.getElementById('records-not-kept').getBoundingClientRect();
+    const b = window.yunjie.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  });
+}
+
 for (const { what, block } of BLOCKED) {
   test(`without storage the game plays and the page says once that records are not kept: ${what}`, async () => {
-    const page = await session.open((page) => page.evaluateOnNewDocument(block));
+    const page = await session.open(async (page) => {
+      await page.evaluateOnNewDocument(block);
+      await withViewport({ width: 1366, height: 768 })(page);
+    });
     await page.waitFor(allShown(START_SCREEN), 'the start screen');
     await page.type('1');
     await page.press('Enter');
@@ -73,6 +85,7 @@ for (const { what, block } of BLOCKED) {
       };
     });
     assert.deepEqual(notice, { text: NOTICE, shown: true, outside: true, tries: 1 }, 'one try, and the notice');
+    assert.equal(await noticeCoversTerminal(page), false, 'the notice stands clear of the terminal');
     assert.ok(page.errors.length <= 1, `at most one warning: ${JSON.stringify(page.errors)}`);
   });
 }
@@ -99,6 +112,7 @@ test('without storage 再玩一次 starts the program again in the same page, wi
   await page.tap('1');
   await page.tap('Enter');
   await checkItems(page, gameScreen({ best: 100 }), 'the game screen with the record in the files');
+  assert.equal(await noticeCoversTerminal(page), false, 'the notice stands clear of the terminal on a phone');
   await page.tap('ESC');
   await page.tap('ESC');
   await checkItems(page, END_SCREEN, 'the end screen');
