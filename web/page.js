@@ -6,7 +6,7 @@ import { Terminal } from './xterm.mjs';
 import { GbkTable, consoleWidthRule } from './gbk.js';
 import { keyCodes } from './keys.js';
 import { isBrowserShortcut } from './browser_keys.js';
-import { fitTerminal } from './fit.js';
+import { drawnColumns, fitTerminal } from './fit.js';
 import { addTouchControls, isTouchDevice, reserveRoom } from './touch.js';
 import { keepPageOffline } from './offline.js';
 
@@ -115,7 +115,7 @@ let recordsKept = true; // false once the browser has failed to keep them
 const console_ = {
   // The program's output: GBK text and escape sequences.
   write(bytes) {
-    term.write(decoder.decode(bytes, { stream: true }));
+    term.write(decoder.decode(bytes, { stream: true }), fitToDrawn);
   },
   // Resolves to 1 when a key is waiting, at once if one is; to 0 when
   // `millis` (negative: no limit) pass first. Without a limit nothing but a
@@ -206,14 +206,22 @@ const touchPanel = isTouchDevice() ? addTouchControls(place, (data) => term.inpu
 // The font fits the terminal to its place (#console, the window less the
 // touch panel), whenever the window or the terminal changes size. The
 // window's size is the layout's, which a phone does not widen when it zooms out.
+let drawn = null; // the columns fitted last, from the first to the last that show something
 function fitWindow() {
   reserveRoom(touchPanel);
   const style = getComputedStyle(place);
   const padding = (side) => parseFloat(style['padding' + side]) || 0;
+  drawn = drawnColumns(term);
   fitTerminal(term, {
     width: place.clientWidth - padding('Left') - padding('Right'),
     height: place.clientHeight - padding('Top') - padding('Bottom'),
-  });
+  }, drawn);
+}
+// After each write of the program: fitted again when what it drew spans
+// other columns (a new screen), not on every write.
+function fitToDrawn() {
+  const now = drawnColumns(term);
+  if (!drawn || now.first !== drawn.first || now.last !== drawn.last) fitWindow();
 }
 term.onResize(fitWindow);
 window.addEventListener('resize', fitWindow);

@@ -322,3 +322,33 @@ PageConsole.prototype.glyphPlaces = function glyphPlaces(row) {
     return result.places;
   });
 };
+
+// The box (CSS pixels, in the window) of the cells that show something, and
+// one cell's width: what the player must see whole.
+PageConsole.prototype.drawnBox = function drawnBox() {
+  return this.page.evaluate(() => {
+    const { term } = window.yunjie;
+    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const width = screen.width / term.cols;
+    const height = screen.height / term.rows;
+    const buffer = term.buffer.active;
+    let box = null;
+    for (let row = 0; row < term.rows; ++row) {
+      const line = buffer.getLine(buffer.viewportY + row);
+      for (let col = 0; col < term.cols; ++col) {
+        const cell = line.getCell(col);
+        const chars = cell.getChars();
+        if (chars === '' || chars === ' ') continue;
+        const left = screen.left + col * width;
+        const right = left + cell.getWidth() * width;
+        const top = screen.top + row * height;
+        box = box
+          ? { left: Math.min(box.left, left), right: Math.max(box.right, right), top: Math.min(box.top, top), bottom: Math.max(box.bottom, top + height) }
+          : { left, right, top, bottom: top + height };
+      }
+    }
+    // What clips the terminal: its place on the page.
+    const place = term.element.parentElement.getBoundingClientRect();
+    return { ...box, cellWidth: width, cellHeight: height, place: { left: place.left, right: place.right, top: place.top, bottom: place.bottom } };
+  });
+};
