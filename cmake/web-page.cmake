@@ -57,6 +57,23 @@ add_custom_command(OUTPUT ${web_page}/yunjie.svg
                    DEPENDS ${CMAKE_SOURCE_DIR}/data/yunjie.svg)
 list(APPEND page_files ${web_page}/yunjie.svg)
 
+# The page's own font (tools/web_font.py): Debian's monospaced CJK face cut
+# down to the characters the program's GBK("...") literals hold and printable
+# ASCII, as WOFF2, with its licence beside it. Run by Debian's python3, which
+# python3-fonttools and python3-brotli serve (another python3 earlier on the
+# PATH may lack them).
+find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(cjk_collection /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc)
+set(cjk_copyright /usr/share/doc/fonts-noto-cjk/copyright)
+file(GLOB_RECURSE program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+add_custom_command(
+  OUTPUT ${web_page}/yunjie-mono.woff2 ${web_page}/yunjie-mono-LICENSE.txt
+  COMMAND ${DEBIAN_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/web_font.py ${CMAKE_SOURCE_DIR}/src ${cjk_collection}
+          "Noto Sans Mono CJK SC" ${cjk_copyright} ${web_page}/yunjie-mono.woff2 ${web_page}/yunjie-mono-LICENSE.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_font.py ${program_sources} ${cjk_collection} ${cjk_copyright}
+  COMMENT "Cutting the page's font from ${cjk_collection}")
+list(APPEND page_files ${web_page}/yunjie-mono.woff2 ${web_page}/yunjie-mono-LICENSE.txt)
+
 # The icons of the installed page, drawn from the game's icon.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(BROTLI brotli REQUIRED) # used by web-compress.cmake
@@ -85,10 +102,10 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake
   DEPENDS ${page_files} yunjie ${web_source}/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake)
 
-# Their gzip and brotli twins; the PNG icons are compressed already.
+# Their gzip and brotli twins; the PNG icons and the WOFF2 font are compressed already.
 set(compressed_names service_worker.js)
 foreach(name ${page_names})
-  if(NOT name MATCHES "[.]png$")
+  if(NOT name MATCHES "[.](png|woff2)$")
     list(APPEND compressed_names ${name})
   endif()
 endforeach()

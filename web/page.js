@@ -36,9 +36,15 @@ const CONSOLE_COLOURS = {
   brightWhite: '#ffffff',
 };
 
-// A monospaced face whose Chinese glyphs are two columns wide, from the
-// reader's own fonts.
-const FONTS = '"Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", "MS Gothic", monospace';
+// The page's own font (index.html), which holds every character the program
+// writes; a record holder's name may hold others, drawn by a monospaced face
+// of the reader's own whose Chinese glyphs are two columns wide.
+const PAGE_FONT = '"Yunjie Mono"';
+const FONTS = PAGE_FONT + ', "Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", "MS Gothic", monospace';
+// The terminal measures its cell once it opens: with the page's font, which
+// is preloaded, unless it takes longer than this to come.
+const FONT_PATIENCE_MS = 3000;
+await Promise.race([document.fonts.load('16px ' + PAGE_FONT), new Promise((resolve) => setTimeout(resolve, FONT_PATIENCE_MS))]).catch(() => {});
 
 // The size of the program's first screen (the start screen's "mode con
 // cols=110 lines=30"): the terminal opens in it and is fitted before the

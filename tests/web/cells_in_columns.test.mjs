@@ -48,3 +48,30 @@ test('text after a full-width comma or colon stands in its column, at the start 
     await page.page.close();
   }
 });
+
+// The fonts that drew each of the terminal's rows, as chromium reports them.
+async function rowFonts(page) {
+  const cdp = await page.page.createCDPSession();
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+  const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: '.xterm-rows > div > span' });
+  const fonts = new Map();
+  for (const nodeId of nodeIds) {
+    const { fonts: used } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    for (const font of used) fonts.set(`${font.familyName}${font.isCustomFont ? ' (the page\'s)' : ''}`, (fonts.get(font.familyName) || 0) + font.glyphCount);
+  }
+  await cdp.detach();
+  return [...fonts.keys()];
+}
+
+test('every screen is drawn in the page\'s own font, whatever fonts the device has', async () => {
+  const page = await session.open(withViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }));
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  assert.deepEqual(await rowFonts(page), ['Yunjie Mono (the page\'s)'], 'the start screen');
+  await page.tap('1');
+  await page.tap('Enter');
+  await checkItems(page, gameScreen(), 'the game screen');
+  assert.deepEqual(await rowFonts(page), ['Yunjie Mono (the page\'s)'], 'the game screen');
+  assert.deepEqual(page.errors, []);
+});

@@ -16,10 +16,11 @@ after(async () => {
   await session.close();
 });
 
-// Where the drawn terminal stands in the window, and how far the page scrolls.
+// Where the terminal's drawn cells stand in the window (the blank margin may
+// be cut off), and how far the page scrolls.
 async function layout(page) {
-  return page.page.evaluate(() => {
-    const box = window.yunjie.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const box = await page.drawnBox();
+  return page.page.evaluate((box) => {
     const root = document.scrollingElement;
     return {
       top: box.top,
@@ -31,8 +32,9 @@ async function layout(page) {
       scrolls: root.scrollHeight > root.clientHeight || root.scrollWidth > root.clientWidth,
       fontSize: window.yunjie.term.options.fontSize,
       cols: window.yunjie.term.cols,
+      rowsHeight: box.cellHeight * window.yunjie.term.rows,
     };
-  });
+  }, box);
 }
 
 const wholeAndStill = (at) =>
@@ -55,7 +57,7 @@ test('at 1366 x 657 the start screen and the game stand whole, also after the pr
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   const start = await waitForFit(page, 110, 'the start screen at 1366 x 657');
   // The window's height is what bounds it: nearly all of it is used.
-  assert.ok(start.bottom - start.top > 0.85 * 657, `the start screen fills the height: ${JSON.stringify(start)}`);
+  assert.ok(start.rowsHeight > 0.85 * 657, `the start screen fills the height: ${JSON.stringify(start)}`);
   await page.type('1');
   await page.press('Enter');
   await checkItems(page, gameScreen(), 'the game screen');

@@ -105,7 +105,7 @@ test('landscape: the game as large as the height allows', async () => {
   await page.tap('1');
   await page.tap('Enter');
   await checkItems(page, gameScreen(), 'the game screen');
-  const box = await readable(page, 8, 'the game in landscape');
+  const box = await readable(page, 12, 'the game in landscape');
   // Half a point more (the fitting's step) would not fit the place's height, less its padding.
   const font = await page.page.evaluate(() => window.yunjie.term.options.fontSize);
   const height = box.place.bottom - box.place.top - 16;
