@@ -37,7 +37,8 @@ add_custom_command(
   COMMENT "Installing xterm.js with npm ci")
 
 set(page_files)
-foreach(file index.html page.js gbk.js keys.js browser_keys.js fit.js touch.js touch.css offline.js manifest.webmanifest)
+foreach(file index.html page.js gbk.js keys.js browser_keys.js fit.js touch.js touch.css offline.js screen_text.js
+             manifest.webmanifest)
   add_custom_command(OUTPUT ${web_page}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/${file} ${web_page}/${file}
                      DEPENDS ${web_source}/${file})

@@ -9,6 +9,7 @@ import { isBrowserShortcut } from './browser_keys.js';
 import { drawnColumns, fitTerminal } from './fit.js';
 import { addTouchControls, isTouchDevice, reserveRoom } from './touch.js';
 import { keepPageOffline } from './offline.js';
+import { screenText } from './screen_text.js';
 
 // The sixteen colours of the Windows console, in the terminal's order (black,
 // red, green, yellow, blue, magenta, cyan, white, then the bright ones), on a
@@ -121,7 +122,7 @@ let recordsKept = true; // false once the browser has failed to keep them
 const console_ = {
   // The program's output: GBK text and escape sequences.
   write(bytes) {
-    term.write(decoder.decode(bytes, { stream: true }), fitToDrawn);
+    term.write(decoder.decode(bytes, { stream: true }), written);
   },
   // Resolves to 1 when a key is waiting, at once if one is; to 0 when
   // `millis` (negative: no limit) pass first. Without a limit nothing but a
@@ -224,10 +225,13 @@ function fitWindow() {
   }, drawn);
 }
 // After each write of the program: fitted again when what it drew spans
-// other columns (a new screen), not on every write.
-function fitToDrawn() {
+// other columns (a new screen), not on every write; the rows whose text
+// changed told to a screen reader.
+const sayChanges = screenText(term, document.getElementById('screen-text'));
+function written() {
   const now = drawnColumns(term);
   if (!drawn || now.first !== drawn.first || now.last !== drawn.last) fitWindow();
+  sayChanges();
 }
 term.onResize(fitWindow);
 window.addEventListener('resize', fitWindow);
