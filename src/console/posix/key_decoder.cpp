@@ -9,6 +9,7 @@ namespace {
 constexpr char kEsc = '\x1b';
 // A control sequence longer than this is garbage: dropped rather than waited on.
 constexpr std::size_t kLongestSequence = 32;
+constexpr wchar_t kLastCharacter = 0x10FFFF;  // Unicode's last
 
 // The forms terminals send for these keys: VT100/xterm in both cursor-key
 // modes, VT220 editing keys, the Linux console's F1-F5 and rxvt's Home/End.
@@ -130,6 +131,7 @@ void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>
 }
 
 void KeyDecoder::flush(std::vector<KeyEvent>& out) {
+  discarding_ = false;  // garbage ends with the wait: what comes next is keys again
   while (!pending_.empty()) {
     // What is pending is one unfinished item: an escape sequence or a character.
     if (pending_.size() == 2 && pending_[0] == kEsc && is_printable(pending_[1])) {
@@ -164,7 +166,9 @@ std::size_t KeyDecoder::decode_one(std::size_t start, std::vector<KeyEvent>& out
     out.push_back(KeyEvent::of_character(L'?'));
     return 1;
   }
-  out.push_back(KeyEvent::of_character(wide));
+  // glibc's UTF-8 still decodes the old five- and six-byte forms, up to
+  // 0x7FFFFFFF: a value beyond Unicode is no character.
+  out.push_back(KeyEvent::of_character(wide <= kLastCharacter ? wide : L'?'));
   return size;
 }
 
