@@ -20,7 +20,7 @@ sh tools/ensure-packages.sh $(sh tools/packages.sh build fuzz)
 # The code set that is not Chinese, beside the Chinese ones.
 sh tools/ensure-locales.sh en_US.ISO-8859-1:ISO-8859-1
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"${JOBS:-4}"
+cmake --build --preset fuzz -j"${JOBS:-$(nproc)}"
 
 out=build-fuzz
 mkdir -p "$out/findings" "$out/logs"
