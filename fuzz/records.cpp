@@ -1,7 +1,8 @@
 // The record files as any bytes may leave them: a score file and a name file
 // of the input's bytes (or missing), values in memory to load over, then a
 // grade and a name to store, on the platform's file system in a directory of
-// the target's own. Properties: a load gives what an independent reading of
+// the target's own, stored beside the files or (as where the directory takes
+// no new files) in place. Properties: a load gives what an independent reading of
 // the format gives, and creates a missing file holding the values in memory;
 // a store keeps a record as high or higher, or else writes the new values,
 // which read back as stored; nothing but the two files remains beside them.
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "records/files.h"
@@ -111,6 +113,35 @@ void check_and_clear() {
   check(!others && files == 2, "the two record files remain, and nothing else");
 }
 
+// The platform's file system as a directory that takes no new files shows
+// it: a store writes over the record files in place.
+class InPlace : public records::FileSystem {
+ public:
+  explicit InPlace(records::FileSystem& files) : files_(files) {}
+  std::string target(const std::string& path) override { return files_.target(path); }
+  records::Found read(const std::string& path, std::string& bytes, std::size_t most) override {
+    return files_.read(path, bytes, most);
+  }
+  std::unique_ptr<records::NewFile> create(const std::string& path, const std::string& like) override {
+    return files_.create(path, like);
+  }
+  std::unique_ptr<records::NewFile> overwrite(const std::string& path) override { return files_.overwrite(path); }
+  bool takes_new_files(const std::string&) override { return false; }
+  bool rename(const std::string& from, const std::string& to) override { return files_.rename(from, to); }
+  bool remove(const std::string& path) override { return files_.remove(path); }
+  records::Found probe(const std::string& path) override { return files_.probe(path); }
+  bool flush_dir(const std::string& path) override { return files_.flush_dir(path); }
+  std::unique_ptr<records::Lock> lock(const std::string& path, int wait_ms) override {
+    return files_.lock(path, wait_ms);
+  }
+  std::unique_ptr<records::Lock> lock_in_place(const std::string& path, int wait_ms) override {
+    return files_.lock_in_place(path, wait_ms);
+  }
+
+ private:
+  records::FileSystem& files_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -130,6 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
+  const bool in_place = input.ConsumeBool();
   const bool has_score = input.ConsumeBool();
   const bool has_name = input.ConsumeBool();
   std::int32_t max = input.ConsumeIntegral<std::int32_t>();
@@ -143,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (has_score) write_whole(paths.score, score_file);
   if (has_name) write_whole(paths.name, name_file);
-  records::FileSystem& files = records::posix_files();
+  InPlace in_place_files(records::posix_files());
+  records::FileSystem& files = in_place ? in_place_files : records::posix_files();
 
   // The load, against the format read here.
   const std::int32_t memory_max = max;
