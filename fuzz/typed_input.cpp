@@ -3,7 +3,7 @@
 // characters) or piped bytes, read by "%d", "%49s", "%c" and _getch in an
 // order the input chooses. Properties: each read gives what its format may
 // give, an end of input stays ended, the echo leaves no half character on
-// screen; and well-formed lines read alike typed and piped.
+// screen, whatever its size; and well-formed lines read alike typed and piped.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -93,7 +93,11 @@ void run_any(FuzzedDataProvider& input) {
   const std::string reads = input.ConsumeRandomLengthString(24);
   con::VirtualConsole console;
   con::attach(&console);
-  con::gotoxy(input.ConsumeIntegralInRange(0, 24), input.ConsumeIntegralInRange(0, 79));
+  // A console of any size, down to one column, where the echo wraps and scrolls.
+  const int cols = input.ConsumeIntegralInRange(1, 110);
+  const int rows = input.ConsumeIntegralInRange(1, 30);
+  con::set_size(cols, rows);
+  con::gotoxy(input.ConsumeIntegralInRange(0, rows - 1), input.ConsumeIntegralInRange(0, cols - 1));
   if (piped) console.pipe_input(input.ConsumeRandomLengthString(600));
   while (input.remaining_bytes() > 0) {
     const auto code = input.ConsumeIntegral<std::uint8_t>();
