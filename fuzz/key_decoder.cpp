@@ -11,9 +11,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>

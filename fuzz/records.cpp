@@ -32,8 +32,20 @@ constexpr std::size_t kName = 50;
 std::string directory;
 records::RecordPaths paths;
 
+// Removes the target's directory with what it holds.
+void remove_directory() {
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(dir))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        unlink((directory + "/" + entry->d_name).c_str());
+    closedir(dir);
+  }
+  rmdir(directory.c_str());
+}
+
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "property broken: %s\n", what);
+  remove_directory();
   std::abort();
 }
 
@@ -155,7 +167,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   directory = pattern;
   paths = {directory + "/score.txt", directory + "/name.txt"};
-  std::atexit([] { rmdir(directory.c_str()); });
+  std::atexit(remove_directory);
   return 0;
 }
 
