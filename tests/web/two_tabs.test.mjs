@@ -103,7 +103,8 @@ async function holdLock(holder) {
       }));
     });
   });
-  await holder.page.waitForFunction(() => window.lockHeld);
+  // Polled on a timer: a tab out of sight draws no frames.
+  await holder.page.waitForFunction(() => window.lockHeld, { polling: 50 });
   return () => holder.page.evaluate(async () => (await window.releaseLock)());
 }
 
