@@ -103,7 +103,7 @@ async function holdLock(holder) {
       }));
     });
   });
-  // Polled on a timer: a tab out of sight draws no frames.
+  // Polled on a timer: a tab out of sight may draw no frames.
   await holder.page.waitForFunction(() => window.lockHeld, { polling: 50 });
   return () => holder.page.evaluate(async () => (await window.releaseLock)());
 }
