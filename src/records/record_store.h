@@ -61,8 +61,8 @@ void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (
 
 // The best score stored now, as load() would read it over `max` (the record
 // as this game loaded it), without creating anything: `max` itself when the
-// score file cannot be read. Taken under the lock where it can be had as soon
-// as a game set-up has it, and read as the files stand without it.
+// score file cannot be read. Read under the lock where it can be had within
+// a game set-up's wait, and as the files stand without it.
 std::int32_t best_stored_now(FileSystem& files, const RecordPaths& paths, std::int32_t max);
 
 // Stores `grade` and `name` when `grade` beats the best score stored now.

@@ -103,7 +103,8 @@ async function holdLock(holder) {
       }));
     });
   });
-  await holder.page.waitForFunction(() => window.lockHeld);
+  // Polled on a timer: a tab out of sight may draw no frames.
+  await holder.page.waitForFunction(() => window.lockHeld, { polling: 50 });
   return () => holder.page.evaluate(async () => (await window.releaseLock)());
 }
 
@@ -113,12 +114,12 @@ test('a tab whose wait for the records lock timed out stores nothing', async () 
   await storeFile(holder, SCORE_FILE, MINUS_ONE);
   await storeFile(holder, NAME_FILE, nameFile(FIRST[1]));
   const page = await session.open();
-  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  await startGame(page, { best: -1, name: FIRST[0] }, 'the game');
   const release = await holdLock(holder);
   try {
-    // Every take of the lock gives up after its patience: the set-up, the game
-    // over's read and the store go on with the files as the page loaded them.
-    await startGame(page, { best: -1, name: FIRST[0] }, 'the game without the lock');
+    // Each take of the lock gives up after its patience: the game over's read
+    // and the store go on with the files as the set-up loaded them.
+    await page.page.bringToFront();
     await pressToTheEnd(page, allShown([NAME_PROMPT]));
     await checkItems(page, [NEW_RECORD(0), NAME_PROMPT], 'congratulated at score 0 over the -1 loaded');
     await page.commitComposition(SECOND[0]);
