@@ -20,6 +20,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/man6/yunjie.6 DESTINATION ${CMAKE_
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/zh_CN/man6/yunjie.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
 install(FILES data/yunjie.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/yunjie.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# What software centres list (AppStream); its launchable is the desktop entry
+# above. Installed under the name of its id, as AppStream asks.
+file(STRINGS data/yunjie.metainfo.xml yunjie_appstream_id REGEX "<id>.*</id>")
+string(REGEX REPLACE ".*<id>(.*)</id>.*" "\\1" yunjie_appstream_id "${yunjie_appstream_id}")
+install(FILES data/yunjie.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME ${yunjie_appstream_id}.metainfo.xml)
 if(YUNJIE_DEBIAN_PACKAGE)
   # The licence in Debian's machine-readable form, and the changelog of a
   # native package (gzipped while packing).
