@@ -26,11 +26,6 @@ file(STRINGS data/yunjie.metainfo.xml yunjie_appstream_id REGEX "<id>.*</id>")
 string(REGEX REPLACE ".*<id>(.*)</id>.*" "\\1" yunjie_appstream_id "${yunjie_appstream_id}")
 install(FILES data/yunjie.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         RENAME ${yunjie_appstream_id}.metainfo.xml)
-if(YUNJIE_DEBIAN_PACKAGE)
-  # The licence in Debian's machine-readable form, and the changelog of a
-  # native package (gzipped while packing).
-  install(FILES data/debian/copyright data/debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
 
 if(NOT WIN32)
   set(CPACK_GENERATOR DEB)
@@ -52,6 +47,10 @@ game's texts are Chinese; it runs in UTF-8, GBK and GB18030 locales.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_YUNJIE_STRIP ${CMAKE_STRIP})
+  # The licence in Debian's machine-readable form and the changelog of this
+  # native package are debian/'s, which dh installs in the Debian build
+  # (debian/rules); the staging script puts them into CPack's package.
+  set(CPACK_YUNJIE_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/debian)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_staging.cmake)
   include(CPack)
 endif()

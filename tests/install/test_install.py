@@ -2,8 +2,8 @@
 the Debian package.
 
 usage: test_install.py SOURCE_DIR BUILD_DIR [TEST_NAME]
-The build folder's own install goes into a temporary prefix; the package is built in a temporary build folder
-of its own (tools/build-deb.sh) and unpacked with dpkg -x. Python 3 standard library only.
+The build folder's own install goes into a temporary prefix; the package is built by dpkg-buildpackage from a
+clean copy of the checkout (tools/build-deb.sh, without its unit tests) and unpacked with dpkg -x. Python 3 standard library only.
 """
 
 import gzip
@@ -189,11 +189,16 @@ def test_appstream_metainfo_lists_the_installed_game(source_dir, build_dir, scra
 
 
 def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratch):
-    for tool in ["dpkg-deb", "dpkg-shlibdeps", "cpack"]:
+    for tool in ["dpkg-deb", "dpkg-shlibdeps"]:
+        if shutil.which(tool) is None:
+            raise Skip("%s is not installed" % tool)
+    for tool in ["dpkg-buildpackage", "dh"]:
         if shutil.which(tool) is None:
             raise Skip("%s is not installed" % tool)
     package_build = os.path.join(scratch, "build-deb")
-    result = run(["sh", os.path.join(source_dir, "tools/build-deb.sh"), package_build])
+    # The unit tests that the Debian build runs are this build's own (-L unit).
+    result = run(["sh", os.path.join(source_dir, "tools/build-deb.sh"), package_build],
+                 env=dict(os.environ, DEB_BUILD_OPTIONS="nocheck"))
     package = result.stdout.decode().strip()
     version = project_version(source_dir)
     check(os.path.basename(package).startswith("yunjie_%s_" % version), "the package is %s" % package)
@@ -213,7 +218,7 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
           (sorted(found), sorted(expected - found), sorted(found - expected)))
     for page in ["man/man6/yunjie.6", "man/zh_CN/man6/yunjie.6"]:
         with gzip.open(os.path.join(root, "usr/share", page + ".gz")) as packed, \
-                open(os.path.join(package_build, page), "rb") as built:
+                open(os.path.join(build_dir, page), "rb") as built:
             check(packed.read() == built.read(), "the package's %s.gz is not the built page" % page)
     binary = os.path.join(root, "usr/games/yunjie")
     check_version(binary, source_dir)
@@ -222,15 +227,18 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
         first = changelog.readline()
     check(first.startswith("yunjie (%s) " % version), "the changelog's first entry is %r, not version %s" %
           (first, version))
-    # Debian's libtinfo is shared, so that its security updates reach the game.
-    check(re.search(rb"libtinfo\.so", run(["ldd", binary]).stdout) is not None,
-          "the package's game does not load libtinfo as a shared library")
+    # Debian's libtinfo and C++ runtime are shared, so that their security updates reach the game.
+    loaded = run(["ldd", binary]).stdout
+    for library in [rb"libtinfo\.so", rb"libstdc\+\+\.so"]:
+        check(re.search(library, loaded) is not None,
+              "the package's game does not load %s as a shared library" % library.decode())
 
-    # As Debian's archive checks its packages: no error, no warning.
+    # As Debian's archive checks an upload: the source package, the binary package and the .changes that
+    # names them, with no tag at all.
     if shutil.which("lintian") is not None:
-        lint = subprocess.run(["lintian", "--pedantic", "-I", package], capture_output=True).stdout.decode()
-        faults = [line for line in lint.splitlines() if line.startswith(("E:", "W:"))]
-        check(not faults, "lintian reports %s" % faults)
+        changes = package[:-len(".deb")] + ".changes"
+        lint = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True).stdout.decode()
+        check(not lint.strip(), "lintian on %s reports %s" % (os.path.basename(changes), lint.splitlines()))
     else:
         print("lintian is not installed: the package is not linted")
 
