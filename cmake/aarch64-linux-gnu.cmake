@@ -8,6 +8,5 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config)
 
 # The tests run under qemu-user, called by name (binfmt may not be registered),
-# with the cross toolchain's C and C++ runtime; the other libraries are found
-# in the multiarch folders.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# with the libraries of the multiarch folders, as on the machine itself.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)

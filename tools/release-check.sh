@@ -9,6 +9,10 @@
 #   unpacked folder (--version, and the smoke test of tests/wine/smoke.py);
 # - the web tarball: unpacked, served, its start screen seen in headless
 #   chromium (tests/web, on the unpacked folder);
+# - the arm64 and armhf packages and the static Linux tarballs: each by
+#   tools/check-foreign.sh (its game under qemu-user: --version, the start
+#   screen in tmux, the unit tests; the tarballs' game in a tree with no
+#   shared library);
 # - a second build from a clean clone of the same commit, byte for byte the
 #   same (it runs while the checks above do).
 # The package's checks install it for real, so they need root (CI); as another
@@ -195,6 +199,12 @@ else
   cat "$scratch/web.log"
   fail "the unpacked page's start screen in chromium"
 fi
+
+# ---- the downloads for other machines: their games under qemu-user, the static ones in a bare tree
+sh tools/check-foreign.sh deb arm64 "dist/yunjie_${version}_arm64.deb" && pass "the arm64 package (tools/check-foreign.sh)" || fail "the arm64 package (tools/check-foreign.sh)"
+sh tools/check-foreign.sh deb armhf "dist/yunjie_${version}_armhf.deb" && pass "the armhf package (tools/check-foreign.sh)" || fail "the armhf package (tools/check-foreign.sh)"
+sh tools/check-foreign.sh tarball x86_64 "dist/yunjie-$version-linux-x86_64.tar.gz" && pass "the x86_64 tarball (tools/check-foreign.sh)" || fail "the x86_64 tarball (tools/check-foreign.sh)"
+sh tools/check-foreign.sh tarball aarch64 "dist/yunjie-$version-linux-aarch64.tar.gz" && pass "the aarch64 tarball (tools/check-foreign.sh)" || fail "the aarch64 tarball (tools/check-foreign.sh)"
 
 # ---- the second build
 checks_done=$(date +%s)

@@ -1,13 +1,16 @@
 #!/bin/sh
 # Makes every download of this checkout's version into dist/:
 #   yunjie_<version>_amd64.deb          the Debian package (tools/build-deb.sh)
+#   yunjie_<version>_arm64.deb, _armhf.deb   cross-built (tools/cross-deb.sh)
+#   yunjie-<version>-linux-x86_64.tar.gz  the static game for any Linux, with its
+#   yunjie-<version>-linux-aarch64.tar.gz   manual pages (tools/linux-tarball.sh)
 #   yunjie-<version>-windows-x86.zip    the 32-bit and the 64-bit Windows build:
 #   yunjie-<version>-windows-x64.zip      the stripped yunjie.exe, LICENSE.txt,
 #                                         README.txt, THIRD-PARTY.txt
 #   yunjie-<version>-web.tar.gz         the web page's folder as it is served,
 #                                         with LICENSE.txt and THIRD-PARTY.txt
 #   SHA256SUMS                          over all of them
-# The four builds run side by side in build-dist/ (made afresh; nothing is
+# The builds run side by side in build-dist/ (made afresh; nothing is
 # taken from the tests' build folders), their logs in build-dist/*.log.
 # Every time stamp is SOURCE_DATE_EPOCH, by default the last commit's time, and
 # no path of the checkout reaches a file: two clones of one commit make the
@@ -17,6 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sh tools/ensure-packages.sh cmake g++ libncurses-dev dpkg-dev mingw-w64 librsvg2-bin zip emscripten python3
 command -v npm >/dev/null || sh tools/ensure-packages.sh npm
+sh tools/ensure-foreign.sh
 for tool in cmake cpack dpkg-buildflags dpkg-shlibdeps x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
   rsvg-convert zip emcmake npm python3 sha256sum; do
   command -v "$tool" >/dev/null 2>&1 || { echo "release: $tool is not installed" >&2; exit 1; }
@@ -95,8 +99,13 @@ deb >"$work/deb.log" 2>&1 & deb_pid=$!
 windows x86 i686 /usr/share/doc/mingw-w64-i686-dev/copyright >"$work/windows-x86.log" 2>&1 & x86_pid=$!
 windows x64 x86_64 /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$work/windows-x64.log" 2>&1 & x64_pid=$!
 web >"$work/web.log" 2>&1 & web_pid=$!
+parts="deb:$deb_pid windows-x86:$x86_pid windows-x64:$x64_pid web:$web_pid"
+JOBS=$jobs sh tools/cross-deb.sh arm64 "$dist" "$work/deb-arm64" >"$work/deb-arm64.log" 2>&1 & parts="$parts deb-arm64:$!"
+JOBS=$jobs sh tools/cross-deb.sh armhf "$dist" "$work/deb-armhf" >"$work/deb-armhf.log" 2>&1 & parts="$parts deb-armhf:$!"
+JOBS=$jobs sh tools/linux-tarball.sh x86_64 "$dist" "$work/linux-x86_64" >"$work/linux-x86_64.log" 2>&1 & parts="$parts linux-x86_64:$!"
+JOBS=$jobs sh tools/linux-tarball.sh aarch64 "$dist" "$work/linux-aarch64" >"$work/linux-aarch64.log" 2>&1 & parts="$parts linux-aarch64:$!"
 failed=0
-for part in deb:$deb_pid windows-x86:$x86_pid windows-x64:$x64_pid web:$web_pid; do
+for part in $parts; do
   if ! wait "${part#*:}"; then
     echo "release: the ${part%%:*} build failed; the end of build-dist/${part%%:*}.log:" >&2
     tail -n 30 "$work/${part%%:*}.log" >&2
