@@ -1,13 +1,12 @@
 #!/bin/sh
 # Builds the Debian source and binary packages as Debian builds them,
-# dpkg-buildpackage over debian/, from a clean copy of the checkout: the files
-# git has or would add (none it ignores, no build folder), with the modes of a
-# checkout at umask 022 whatever this one's umask was, in a folder of a plain
-# path (dpkg-buildflags maps the build's path to "." only in such a path, and
-# only then do two builds make the same bytes). Puts into OUT_DIR (build-deb by
-# default) yunjie_<version>.dsc and .tar.xz, yunjie_<version>_<arch>.deb and
-# the build's .changes, .buildinfo and debugging symbols (yunjie-dbgsym), and
-# prints the .deb's path.
+# dpkg-buildpackage over debian/, from a clean copy of the checkout
+# (tools/clean-copy.sh: what git has, the modes of umask 022) in a folder of a
+# plain path (tools/plain-tmpdir.sh): dpkg-buildflags maps the build's path to
+# "." only in such a path, and only then do two builds make the same bytes. Puts into OUT_DIR
+# (build-deb by default) yunjie_<version>.dsc and .tar.xz,
+# yunjie_<version>_<arch>.deb and the build's .changes, .buildinfo and
+# debugging symbols (yunjie-dbgsym), and prints the .deb's path.
 #
 # Usage: tools/build-deb.sh [OUT_DIR [dpkg-buildpackage options...]]
 #   The options go to dpkg-buildpackage after "-us -uc": -b for the binary
@@ -23,18 +22,10 @@ mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 
-case ${TMPDIR:-/tmp} in
-  *[!-+:.0-9a-zA-Z~/_]*) scratch_base=/tmp ;;
-  *) scratch_base=${TMPDIR:-/tmp} ;;
-esac
-scratch=$(mktemp -d "$scratch_base/yunjie-deb.XXXXXX")
+scratch=$(sh "$source_dir/tools/plain-tmpdir.sh" yunjie-deb)
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/yunjie-$version
-mkdir "$tree"
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard) |
-  (cd "$source_dir" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
-  (cd "$source_dir" && tar --null --no-recursion -T - -cf -) | tar -xf - -m -C "$tree"
-chmod -R u+rwX,go=rX "$tree"
+sh "$source_dir/tools/clean-copy.sh" "$source_dir" "$tree"
 
 if [ -n "${YUNJIE_MAINTAINER:-}" ]; then
   sed -i "s/^Maintainer: .*/Maintainer: $YUNJIE_MAINTAINER/" "$tree/debian/control"

@@ -29,7 +29,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 check_name="check-foreign $kind $arch"
 . "$root/tools/check_list.sh"
 sh "$root/tools/ensure-foreign.sh" || exit 1
-version=$(sed -n 's/^project(yunjie VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(sh "$root/tools/version.sh")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-check-foreign.XXXXXX")
 chmod 755 "$scratch"  # a chroot's game runs from here
 trap 'rm -rf "$scratch"' EXIT

@@ -30,7 +30,7 @@ cd "$root"
 [ "$arch" = x86_64 ] || sh tools/ensure-foreign.sh
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
-version=$(sed -n 's/^project(yunjie VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh tools/version.sh)
 name=yunjie-$version-linux-$arch
 rm -rf "$work"
 mkdir -p "$work"
