@@ -8,19 +8,20 @@
 #   man/man6/yunjie.6, man/zh_CN/man6/yunjie.6   the manual pages
 #   LICENSE, README.txt  (data/linux/README.txt), THIRD-PARTY.txt (the licences
 #                        of the libraries linked in, as Debian ships them)
-# The build goes into WORK_DIR (made afresh). Every file gets the time
-# SOURCE_DATE_EPOCH (by default the last commit's), mode 755 or 644 whatever
-# the umask, and the archive lists them in name order: two builds of one
-# commit make the same bytes. Prints the tarball's path.
+# It builds from a clean copy of the checkout (tools/clean-copy.sh) in a new
+# folder of a plain path (tools/plain-tmpdir.sh), whose path the compiler maps
+# to ".". Every file gets the time SOURCE_DATE_EPOCH (by default the last
+# commit's), mode 755 or 644 whatever the umask, and the archive lists them in
+# name order: two builds of one commit make the same bytes. Prints the
+# tarball's path.
 #
-# Usage: tools/linux-tarball.sh x86_64|aarch64 DIST_DIR WORK_DIR
+# Usage: tools/linux-tarball.sh x86_64|aarch64 DIST_DIR
 set -eu
-[ $# -eq 3 ] || { echo "usage: $0 x86_64|aarch64 DIST_DIR WORK_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: $0 x86_64|aarch64 DIST_DIR" >&2; exit 2; }
 arch=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$2"
 dist=$(cd "$2" && pwd)
-work=$3
 case $arch in
   x86_64) triplet=x86_64-linux-gnu; set -- ;;
   aarch64) triplet=aarch64-linux-gnu; set -- -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" ;;
@@ -32,12 +33,13 @@ SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 version=$(sh tools/version.sh)
 name=yunjie-$version-linux-$arch
-rm -rf "$work"
-mkdir -p "$work"
+work=$(sh tools/plain-tmpdir.sh "yunjie-linux-$arch")
+trap 'rm -rf "$work"' EXIT
+src=$work/yunjie-$version
+sh tools/clean-copy.sh "$root" "$src"
 
-# The checkout's path reaches no file (quoted for the shell that runs the compiler: a path may hold a space).
-cmake -S . -B "$work/build" "$@" -DCMAKE_BUILD_TYPE=Release -DYUNJIE_STATIC=ON -DYUNJIE_TESTS=OFF -DYUNJIE_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="'-ffile-prefix-map=$root=.'"
+cmake -S "$src" -B "$work/build" "$@" -DCMAKE_BUILD_TYPE=Release -DYUNJIE_STATIC=ON -DYUNJIE_TESTS=OFF \
+  -DYUNJIE_BENCH=OFF -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$work=."
 cmake --build "$work/build" -j"${JOBS:-4}" --target yunjie
 game=$work/build/yunjie
 if readelf -l "$game" | grep -q 'Requesting program interpreter' || readelf -d "$game" | grep -q '(NEEDED)'; then
@@ -50,8 +52,8 @@ mkdir -p "$folder/man/man6" "$folder/man/zh_CN/man6"
 "$triplet-strip" --strip-all --remove-section=.comment -o "$folder/yunjie" "$game"
 cp "$work/build/man/man6/yunjie.6" "$folder/man/man6/"
 cp "$work/build/man/zh_CN/man6/yunjie.6" "$folder/man/zh_CN/man6/"
-cp LICENSE "$folder/LICENSE"
-sed "s/@PROJECT_VERSION@/$version/; s/@LINUX_ARCH@/$arch/g" data/linux/README.txt >"$folder/README.txt"
+cp "$src/LICENSE" "$folder/LICENSE"
+sed "s/@PROJECT_VERSION@/$version/; s/@LINUX_ARCH@/$arch/g" "$src/data/linux/README.txt" >"$folder/README.txt"
 
 # The licences of what the link took from Debian's packages: the C library's and libtinfo's archives.
 tinfo=$(sed -n 's/^TINFO_LIBRARY:[A-Z]*=//p' "$work/build/CMakeCache.txt")

@@ -107,8 +107,8 @@ cross_deb() {  # cross_deb <arm64|armhf>: its own clean copy, as deb's
   JOBS=$jobs sh "$root/tools/cross-deb.sh" "$1" "$dist" "$scratch/deb-$1"
 }
 
-linux_tarball() {  # linux_tarball <x86_64|aarch64>
-  JOBS=$jobs sh "$src/tools/linux-tarball.sh" "$1" "$dist" "$scratch/linux-$1"
+linux_tarball() {  # linux_tarball <x86_64|aarch64>: its own clean copy, as deb's
+  JOBS=$jobs sh "$root/tools/linux-tarball.sh" "$1" "$dist"
 }
 
 # The builds, side by side: "<log name> <command>" a line.
