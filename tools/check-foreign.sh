@@ -4,7 +4,8 @@
 #
 #   tools/check-foreign.sh deb arm64|armhf FILE.deb
 #     the package's fields (Architecture, Depends naming the package of every
-#     library the game loads) and lintian --pedantic -I with no tag at all;
+#     library the game loads), lintian --pedantic -I with no tag at all, its
+#     AppStream metainfo (appstreamcli validate-tree --pedantic);
 #     unpacked with dpkg -x, its game's --version and start screen (the
 #     end-to-end test of the start screen, in tmux) under qemu; and the unit
 #     tests, cross-built with Debian's compiler flags for that architecture,
@@ -106,6 +107,15 @@ check_deb() {
     pass "Depends ($(dpkg-deb -f "$file" Depends)) names every library the game loads"
   else
     fail "Depends does not name the package of$unnamed"
+  fi
+  # What a software centre reads of it: the AppStream metainfo beside the desktop entry it launches.
+  appstream=$(appstreamcli validate-tree --no-net --pedantic "$scratch/root/usr" 2>&1)
+  if [ -f "$scratch/root/usr/share/metainfo/org.example.yunjie.metainfo.xml" ] &&
+    ! echo "$appstream" | grep -q '^ *[EWIP]: '; then
+    pass "its AppStream metainfo passes appstreamcli validate-tree --pedantic"
+  else
+    echo "$appstream" | sed 's/^/  /'
+    fail "its AppStream metainfo is missing or appstreamcli validate-tree reports on it"
   fi
   check_version "the package's game under $qemu" "$qemu" "$game"
   printf '#!/bin/sh\nexec %s '"'"'%s'"'"' "$@"\n' "$qemu" "$game" >"$scratch/game.sh"
