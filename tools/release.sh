@@ -17,7 +17,8 @@
 # (tools/plain-tmpdir.sh), so that neither this checkout's umask nor a blank
 # in its path reaches a file; the builds run side by side, the Windows and web
 # ones through the dist-* presets of CMakePresets.json, and their logs go to
-# build-dist/*.log. Every time stamp is SOURCE_DATE_EPOCH, by default the
+# build-dist/*.log (and the Debian upload, with its .changes, to
+# build-dist/deb/). Every time stamp is SOURCE_DATE_EPOCH, by default the
 # last commit's time: two clones of one commit make the same bytes.
 # YUNJIE_MAINTAINER sets the Debian package's Maintainer (tools/build-deb.sh).
 #
@@ -59,6 +60,9 @@ deb() {
   JOBS=$jobs sh "$root/tools/build-deb.sh" "$scratch/deb"
   cp "$scratch/deb/yunjie_${version}_amd64.deb" "$scratch/deb/yunjie_$version.dsc" \
     "$scratch/deb/yunjie_$version.tar.xz" "$dist/"
+  # The upload as Debian's archive takes it, for lintian (tools/release-check.sh).
+  mkdir -p "$logs/deb"
+  cp "$scratch/deb"/* "$logs/deb/"
 }
 
 windows() {  # windows <x86|x64> <preset> <toolchain triple> <licences of its runtime>

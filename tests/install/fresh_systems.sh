@@ -94,8 +94,9 @@ fi
 # ---- the install trees: Debian 12 and Debian 13
 mkdir -p "$scratch/source"
 dpkg-source -x "$dist/yunjie_$version.dsc" "$scratch/source/yunjie" >/dev/null
-for suite in bookworm trixie; do
-  case $suite in bookworm) release="Debian 12" ;; trixie) release="Debian 13" ;; esac
+# Side by side: "$1" of each hook is its own tree.
+install_tree() {  # install_tree <suite> <release>
+  suite=$1 release=$2
   start=$(date +%s)
   # The checks run from here, in a hook, while the tree's /dev, /proc and /sys are mounted.
   if ! YUNJIE_RELEASE=$release tree "$suite" apt man-db,locales,autopkgtest "install-$suite.log" \
@@ -105,7 +106,12 @@ for suite in bookworm trixie; do
     --customize-hook='sh "$YUNJIE_CHECKS" "$1" "$YUNJIE_RELEASE" "$YUNJIE_RESULTS" "$YUNJIE_LOGS/$YUNJIE_SUITE"'; then
     tail -n 30 "$logs/install-$suite.log"
     failed "the package in a fresh $release tree (its log: install-$suite.log)"
-    continue
+    return
   fi
   echo "fresh_systems: $release tree made, the package installed and checked in $(($(date +%s) - start)) s"
-done
+}
+install_tree bookworm "Debian 12" &
+bookworm_pid=$!
+install_tree trixie "Debian 13" &
+trixie_pid=$!
+wait "$bookworm_pid" "$trixie_pid"

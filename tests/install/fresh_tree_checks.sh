@@ -61,7 +61,7 @@ done
 # autopkgtest on this very system (its null runner), with the package as installed.
 if in_tree C.UTF-8 autopkgtest /tmp/yunjie/yunjie/ "/tmp/yunjie/yunjie_${version}_amd64.deb" -- null \
   >"$log.autopkgtest.log" 2>&1; then
-  ok "autopkgtest runs debian/tests: $(grep -E '^smoke +' "$log.autopkgtest.log" | tail -n 1)"
+  ok "autopkgtest runs debian/tests: $(grep -E '^smoke +' "$log.autopkgtest.log" | tail -n 1 | tr -s ' ')"
 else
   tail -n 20 "$log.autopkgtest.log"
   failed "autopkgtest of debian/tests (its log: $(basename "$log").autopkgtest.log)"
