@@ -51,7 +51,7 @@ trap 'rm -rf "$scratch"' EXIT
 # at umask 077 (its folders 0700, its files 0600) in a folder whose path has a
 # blank, where the first is built as the checkout is (CI: umask 022, a plain
 # path).
-second=$scratch/second copy/yunjie
+second="$scratch/second copy/yunjie"
 mkdir -p "$scratch/second copy"
 (umask 077 && git clone --quiet "$root" "$second" && cd "$second" &&
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) tools/release.sh) >"$scratch/second.log" 2>&1 &

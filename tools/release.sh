@@ -129,7 +129,8 @@ start=$(date +%s)
 pids=""
 while read -r part command; do
   # shellcheck disable=SC2086
-  (set -e; $command) >"$logs/$part.log" 2>&1 &
+  (set -e; begun=$(date +%s); $command; echo "$part $(($(date +%s) - begun)) s" >"$logs/$part.time") \
+    >"$logs/$part.log" 2>&1 &
   pids="$pids $part:$!"
 done <<EOF
 $builds
@@ -145,5 +146,6 @@ done
 [ "$failed" -eq 0 ] || exit 1
 files=$(cd "$dist" && ls)
 (cd "$dist" && sha256sum -- $files >SHA256SUMS)
-echo "release: $version in dist/ after $(($(date +%s) - start)) s (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
+echo "release: $version in dist/ after $(($(date +%s) - start)) s ($(cat "$logs"/*.time | paste -sd, - |
+  sed 's/,/, /g'); SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 ls -l "$dist"
