@@ -174,9 +174,8 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
           (first, version))
     # Debian's libtinfo and C++ runtime are shared, so that their security updates reach the game.
     loaded = run(["ldd", binary]).stdout
-    for library in [rb"libtinfo\.so", rb"libstdc\+\+\.so"]:
-        check(re.search(library, loaded) is not None,
-              "the package's game does not load %s as a shared library" % library.decode())
+    for library in [b"libtinfo.so", b"libstdc++.so"]:
+        check(library in loaded, "the package's game does not load %s as a shared library" % library.decode())
 
     # As Debian's archive checks an upload: the source package, the binary package and the .changes that
     # names them, with no tag at all.
