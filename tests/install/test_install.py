@@ -181,7 +181,10 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
     # names them, with no tag at all.
     if shutil.which("lintian") is not None:
         changes = package[:-len(".deb")] + ".changes"
-        lint = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True).stdout.decode()
+        result = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True)
+        lint = result.stdout.decode()
+        check(result.returncode in (0, 1), "lintian did not run on %s (%d): %s" % (
+            os.path.basename(changes), result.returncode, result.stderr.decode(errors="replace")))
         check(not lint.strip(), "lintian on %s reports %s" % (os.path.basename(changes), lint.splitlines()))
     else:
         print("lintian is not installed: the package is not linted")
