@@ -223,7 +223,8 @@ mkdir -p "$scratch/web"
 tar -xzf "$root/dist/$name.tar.gz" -C "$scratch/web"
 page=$scratch/web/$name
 missing=""
-for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt README.txt LICENSE.txt THIRD-PARTY.txt; do
+for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt yunjie-mono.woff2 \
+  yunjie-mono-LICENSE.txt README.txt LICENSE.txt THIRD-PARTY.txt; do
   [ -f "$page/$file" ] || missing="$missing $file"
 done
 if [ -z "$missing" ]; then
