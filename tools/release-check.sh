@@ -70,8 +70,12 @@ fi
 # ---- the Debian package
 deb=$root/dist/yunjie_${version}_amd64.deb
 changes=$root/build-dist/deb/yunjie_${version}_amd64.changes
-lint=$(lintian --pedantic -I -E "$root/dist/yunjie_$version.dsc" "$deb" "$changes" 2>/dev/null)
-if [ -n "$lint" ]; then
+lint=$(lintian --pedantic -I -E "$root/dist/yunjie_$version.dsc" "$deb" "$changes" 2>"$scratch/lintian.err")
+lint_status=$?
+if [ "$lint_status" -gt 1 ]; then  # 1: an error tag, 2: no run
+  grep -v 'root privileges' "$scratch/lintian.err"
+  fail "lintian did not run on the .dsc, the .deb and the .changes (status $lint_status)"
+elif [ -n "$lint" ]; then
   echo "$lint" | sed 's/^/  lintian: /'
   fail "lintian --pedantic -I -E tags the .dsc, the .deb or the .changes"
 else
@@ -223,7 +227,8 @@ mkdir -p "$scratch/web"
 tar -xzf "$root/dist/$name.tar.gz" -C "$scratch/web"
 page=$scratch/web/$name
 missing=""
-for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt README.txt LICENSE.txt THIRD-PARTY.txt; do
+for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt yunjie-mono.woff2 \
+  yunjie-mono-LICENSE.txt README.txt LICENSE.txt THIRD-PARTY.txt; do
   [ -f "$page/$file" ] || missing="$missing $file"
 done
 if [ -z "$missing" ]; then

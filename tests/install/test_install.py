@@ -229,15 +229,17 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
           (first, version))
     # Debian's libtinfo and C++ runtime are shared, so that their security updates reach the game.
     loaded = run(["ldd", binary]).stdout
-    for library in [rb"libtinfo\.so", rb"libstdc\+\+\.so"]:
-        check(re.search(library, loaded) is not None,
-              "the package's game does not load %s as a shared library" % library.decode())
+    for library in [b"libtinfo.so", b"libstdc++.so"]:
+        check(library in loaded, "the package's game does not load %s as a shared library" % library.decode())
 
     # As Debian's archive checks an upload: the source package, the binary package and the .changes that
     # names them, with no tag at all.
     if shutil.which("lintian") is not None:
         changes = package[:-len(".deb")] + ".changes"
-        lint = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True).stdout.decode()
+        result = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True)
+        lint = result.stdout.decode()
+        check(result.returncode in (0, 1), "lintian did not run on %s (%d): %s" % (
+            os.path.basename(changes), result.returncode, result.stderr.decode(errors="replace")))
         check(not lint.strip(), "lintian on %s reports %s" % (os.path.basename(changes), lint.splitlines()))
     else:
         print("lintian is not installed: the package is not linted")
