@@ -20,11 +20,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/man6/yunjie.6 DESTINATION ${CMAKE_
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/zh_CN/man6/yunjie.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
 install(FILES data/yunjie.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/yunjie.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-if(YUNJIE_DEBIAN_PACKAGE)
-  # The licence in Debian's machine-readable form, and the changelog of a
-  # native package (gzipped while packing).
-  install(FILES data/debian/copyright data/debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+# What software centres list (AppStream); its launchable is the desktop entry
+# above. Installed under the name of its id, as AppStream asks.
+file(STRINGS data/yunjie.metainfo.xml yunjie_appstream_id REGEX "<id>.*</id>")
+string(REGEX REPLACE ".*<id>(.*)</id>.*" "\\1" yunjie_appstream_id "${yunjie_appstream_id}")
+install(FILES data/yunjie.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME ${yunjie_appstream_id}.metainfo.xml)
 
 if(NOT WIN32)
   set(CPACK_GENERATOR DEB)
@@ -46,6 +47,10 @@ game's texts are Chinese; it runs in UTF-8, GBK and GB18030 locales.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_YUNJIE_STRIP ${CMAKE_STRIP})
+  # The licence in Debian's machine-readable form and the changelog of this
+  # native package are debian/'s, which dh installs in the Debian build
+  # (debian/rules); the staging script puts them into CPack's package.
+  set(CPACK_YUNJIE_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/debian)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_staging.cmake)
   include(CPack)
 endif()

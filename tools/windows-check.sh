@@ -24,8 +24,7 @@ for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-m
   fi
 done
 
-# The DLLs that come with every Windows; anything else would have to ship beside the exe.
-system_dll='^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ole32|ws2_32|api-ms-win-.*)\.dll$'
+. "$root/tools/system_dlls.sh"
 
 build() {  # build <dir> <preset of CMakePresets.json> <label>
   dir=$root/$1
