@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/win32/console_paint.h"
+#include "console/win32/console_text.h"
 
 namespace con::win32 {
 
@@ -94,7 +95,8 @@ class ScreenWriter {
   bool stale_ = true;               // the console may differ from the screen copy without a dirty row
   bool skipping_ = false;           // the last cursor move failed: its text is dropped
   std::uint64_t shown_version_ = 0;
-  int double_byte_cells_ = 0;  // the cells the console gives a double-byte character; 0 until measured
+  CellView view_ = CellView::windows;  // what shows the console's cells, measured at the first present
+  bool view_measured_ = false;
 };
 
 // The keyboard: console input events turned into the runtime's _getch codes.
