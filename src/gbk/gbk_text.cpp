@@ -76,7 +76,8 @@ std::size_t GbkText::convert(const std::string& gbk, std::string& out) const {
 
 bool GbkText::append_in_locale(wchar_t wide, std::string& out) const {
   if (encoding_ == Encoding::utf8) {
-    if (wide < 0 || wide > 0xFFFF) return false;  // no GBK text holds more
+    if (wide < 0 || wide > 0xFFFF) return false;         // no GBK text holds more
+    if (wide >= 0xD800 && wide <= 0xDFFF) return false;  // half a UTF-16 pair: UTF-8 holds none
     gbk::append_utf8(static_cast<char32_t>(wide), out);
     return true;
   }

@@ -21,8 +21,9 @@ draws its cells in the terminal it was started from; its window never shows:
   and its size as before the game;
 - a pane of 80 x 24, smaller than any of the game's screens: the notice of the size needed on its
   last row, both on the start screen and during play, and what does not fit left out; during play
-  the piece stands still and R waits (Wine's console does not grow with the terminal), and Ctrl-C,
-  in a cooked terminal, ends the game with the console's title and size as before.
+  the piece stands still and a move waits (Wine's console does not grow with the terminal), while
+  R acts at once, and Ctrl-C, in a cooked terminal, ends the game with the console's title and size
+  as before.
 
 In Wine's console window (wineconsole, on the display), the window shows the cells: the start
 screen's items and the game screen's panel, walls and footer in their columns, read back from the
@@ -423,16 +424,24 @@ def test_small_window(exe):
                            "the notice during play below the walls of rows 0-22", WAIT_SECONDS)
         beyond = [r for r in range(cells.height) if cells.row(r)[60:].strip()]
         check(not beyond, "text beyond the game's 60 columns on rows %s" % beyond)
-        # While the window is too small the game stands still: the piece stays, R waits.
+        # While the window is too small the game stands still: the piece stays, a move (K) waits.
         held = piece_cells(wait_cells(game, piece_cells, "a falling piece in the small window", WAIT_SECONDS))
-        game.type("r")
+        game.type("K")
         game.keys("Enter")
         held_since = time.monotonic()
         while time.monotonic() - held_since < 1.6:
             check(piece_cells(read_cells(game)) == held, "the piece moved while the window was too small")
             time.sleep(0.1)
-        check(not start_screen_shown(read_cells(game)), "R acted while the window was too small")
-        # Wine's console does not grow with the terminal: Ctrl-C is the way out of the hold.
+        # R, a way out, acts at once all the same.
+        game.type("r")
+        game.keys("Enter")
+        wait_cells(game, lambda c: notice_shown(c, 110, 30) and start_screen_shown(c),
+                   "the start screen after R in the small window", WAIT_SECONDS)
+        game.type("1")
+        game.keys("Enter")
+        wait_cells(game, lambda c: notice_shown(c, 60, 30) and walls_shown(c), "the game again after R",
+                   WAIT_SECONDS)
+        # Wine's console does not grow with the terminal: Ctrl-C ends the game here.
         game.keys("C-c")
         check_exit(game, 130, "Ctrl-C in a small window")
         check_console_given_back(game, "Ctrl-C in a small window")
