@@ -35,8 +35,8 @@ int double_byte_cells() {
 
 CellView cell_view() {
   if (double_byte_cells() == 2) return CellView::windows;
-  // Wine's console started from a terminal has no window, or one that never
-  // shows (when a display is at hand): the terminal shows its cells.
+  // Wine's console started from a terminal has a window too (with or without
+  // a display), one that never shows: the terminal shows its cells.
   const HWND window = GetConsoleWindow();
   return window != nullptr && IsWindowVisible(window) ? CellView::wine_window : CellView::wine_terminal;
 }
