@@ -30,6 +30,19 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {0x7B, kGreyKeyPrefix, 134},  // F12
 };
 
+// Keys that _getch gives as a control character, for a console that gives
+// the key and not its character: Wine's in a terminal gives a lone Esc so.
+struct ControlKey {
+  unsigned virtual_key;
+  int code;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0x1B, 27},  // Esc
+    {0x0D, 13},  // Enter
+    {0x08, 8},   // Backspace
+    {0x09, 9},   // Tab
+};
+
 constexpr unsigned kF1 = 0x70;
 constexpr unsigned kF10 = 0x79;
 constexpr int kF1Code = 59;
@@ -54,6 +67,8 @@ std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_ch
     for (unsigned char byte : gbk_char) codes.push_back(byte);
     return codes;
   }
+  for (const ControlKey& key : kControlKeys)
+    if (key.virtual_key == virtual_key) return {key.code};
   if (virtual_key >= kF1 && virtual_key <= kF10)
     return {extended_prefix(kFunctionKeyPrefix), kF1Code + static_cast<int>(virtual_key - kF1)};
   for (const ExtendedKey& key : kExtendedKeys)
