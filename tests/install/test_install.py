@@ -244,6 +244,20 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
     else:
         print("lintian is not installed: the package is not linted")
 
+    # CPack's package of a build folder takes its fields, copyright and changelog from debian/ as dh does.
+    if shutil.which("cpack") is not None:
+        cpack_dir = os.path.join(scratch, "cpack")
+        run(["cpack", "-G", "DEB", "-B", cpack_dir, "--config", os.path.join(build_dir, "CPackConfig.cmake")])
+        cpack_package = os.path.join(cpack_dir, os.path.basename(package))
+        for name in ["Maintainer", "Section", "Priority", "Description"]:
+            ours, theirs = (run(["dpkg-deb", "-f", deb, name]).stdout for deb in [cpack_package, package])
+            check(ours == theirs, "CPack's package's %s is %r, dh's %r" % (name, ours, theirs))
+        cpack_root = os.path.join(scratch, "cpack-root")
+        run(["dpkg", "-x", cpack_package, cpack_root])
+        for name in ["usr/share/doc/yunjie/copyright", "usr/share/doc/yunjie/changelog.gz"]:
+            with open(os.path.join(cpack_root, name), "rb") as ours, open(os.path.join(root, name), "rb") as theirs:
+                check(ours.read() == theirs.read(), "CPack's package's %s is not dh's" % name)
+
     # Every library the binary loads must come from a package that Depends names.
     depends = {re.sub(r"\s*\(.*\)", "", alternative).strip()
                for item in fields["Depends"].split(",") for alternative in item.split("|")}
