@@ -1,17 +1,22 @@
 // The Windows console's text, the UTF-16 that WriteConsoleW gets for a run of
-// GBK bytes of the screen copy, on any bytes, padded or not. The oracle is the
-// C library's iconv for GBK's pairs. Properties: each character as iconv has
-// it, "?" for a byte that begins none, each unit one UTF-16 unit of its own,
-// and padded text one unit a column.
+// GBK bytes of the screen copy, on any bytes, for each view of the cells. The
+// oracles are the C library's iconv for GBK's pairs and its wcwidth in UTF-8
+// for the columns a terminal gives a character. Properties: each character as
+// iconv has it, "?" for a byte that begins none, each unit one UTF-16 unit of
+// its own; in Wine's window a blank after each double-byte character (one unit
+// a column), in a terminal a zero-width space after a wide one and a blank
+// after one drawn in one column.
 
 #include "console/win32/console_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <iconv.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -42,9 +47,26 @@ wchar_t character_of(char lead, char trail) {
   return static_cast<wchar_t>(out);
 }
 
+// What follows a double-byte character so that it keeps the screen copy's two columns.
+wchar_t padding_of(wchar_t character, con::win32::CellView view) {
+  switch (view) {
+    case con::win32::CellView::windows:
+      return 0;
+    case con::win32::CellView::wine_window:
+      return L' ';
+    case con::win32::CellView::wine_terminal:
+      return wcwidth(character) == 2 ? con::win32::kZeroWidthSpace : L' ';
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {  // wcwidth's widths are those of a UTF-8 terminal
+    std::fprintf(stderr, "no C.UTF-8 locale\n");
+    std::exit(1);
+  }
   gbk_to_utf32 = iconv_open("UTF-32LE", "GBK");  // the platform's byte order: x86 and ARM are little-endian
   if (gbk_to_utf32 == reinterpret_cast<iconv_t>(-1)) {
     std::perror("iconv_open");
@@ -55,9 +77,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const bool pad = input.ConsumeBool();
+  const auto view = input.PickValueInArray(
+      {con::win32::CellView::windows, con::win32::CellView::wine_window, con::win32::CellView::wine_terminal});
   const std::string gbk = input.ConsumeRemainingBytesAsString();
-  const std::wstring text = con::win32::console_text(gbk, pad);
+  const std::wstring text = con::win32::console_text(gbk, view);
 
   std::wstring expected;
   for (std::size_t i = 0; i < gbk.size(); ++i) {
@@ -67,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected += static_cast<wchar_t>(byte);
     } else if (character != 0) {
       expected += character;
-      if (pad) expected += L' ';
+      if (const wchar_t pad = padding_of(character, view)) expected += pad;
       ++i;
     } else {
       expected += byte == 0x80 ? L'\u20AC' : L'?';  // code page 936 has the euro sign at 0x80
@@ -76,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(text == expected, "each GBK character as iconv has it, ? for a byte that begins none");
   for (const wchar_t unit : text)
     check(unit >= 0 && unit <= 0xFFFF && !(unit >= 0xD800 && unit <= 0xDFFF), "each character is one UTF-16 unit");
-  if (pad) check(text.size() == gbk.size(), "padded, the text takes a unit a column");
+  if (view == con::win32::CellView::wine_window)
+    check(text.size() == gbk.size(), "in Wine's window, the text takes a unit a column");
   return 0;
 }
