@@ -122,6 +122,10 @@ void ScreenModel::put_single(unsigned char byte) {
 }
 
 void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
+  if (cols_ < 2) {  // no row holds a double-byte character: it shows as a blank
+    put_single(' ');
+    return;
+  }
   if (col_ == cols_ - 1) put_single(' ');  // the console moves a character that does not fit to the next row
   const int row = row_;
   const int col = col_;
