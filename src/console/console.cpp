@@ -59,7 +59,9 @@ bool take_arrived_keys() {
   std::vector<int>& arrived = layer.arrived;
   arrived.clear();
   layer.backend->take_keys(arrived);
-  layer.keys.insert(layer.keys.end(), arrived.begin(), arrived.end());
+  // One by one: an insert into the empty queue would take a block of its
+  // own in front, and give it back with the key.
+  for (const int code : arrived) layer.keys.push_back(code);
   return !arrived.empty();
 }
 

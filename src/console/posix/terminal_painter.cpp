@@ -34,19 +34,30 @@ int ansi_colour(int console_colour) {
 }
 
 // Writes the decimal digits of `value` (0 or more; at most 10 digits) at `at`
-// and returns the end.
+// and returns the end. A row or a column has one to three.
 char* put_number(char* at, int value) {
+  const unsigned number = value < 0 ? 0U : static_cast<unsigned>(value);
+  if (number < 10) {
+    *at = static_cast<char>('0' + number);
+    return at + 1;
+  }
+  if (number < 100) {
+    at[0] = static_cast<char>('0' + number / 10);
+    at[1] = static_cast<char>('0' + number % 10);
+    return at + 2;
+  }
   char digits[10];
   int count = 0;
-  for (unsigned rest = value < 0 ? 0U : static_cast<unsigned>(value); count == 0 || rest != 0; rest /= 10)
-    digits[count++] = static_cast<char>('0' + rest % 10);
+  for (unsigned rest = number; rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
   while (count > 0) *at++ = digits[--count];
   return at;
 }
 
 int digit_count(int value) {
-  int count = 1;
-  for (; value >= 10; value /= 10) ++count;
+  if (value < 10) return 1;
+  if (value < 100) return 2;
+  int count = 3;
+  for (value /= 1000; value > 0; value /= 10) ++count;
   return count;
 }
 
@@ -308,21 +319,30 @@ void TerminalPainter::set_attr(std::uint16_t attr, bool blank, Bytes& out) {
 }
 
 void TerminalPainter::put(const Cell& cell, Bytes& out) {
-  set_attr(cell.attr, cell.code == ' ', out);
+  if (cell.attr != attr_) set_attr(cell.attr, cell.code == ' ', out);
   if (cell.code < 0x80) {
     out.put(static_cast<char>(cell.code));
   } else {
     const Glyph& shape = glyph(cell.code);
-    std::string long_form;
-    if (shape.size != 0 && shape.size != kLongForm)
-      out.append(shape.bytes, shape.size);
-    else if (shape.size == kLongForm && gbk_.append_in_locale(wide_of(cell.code), long_form))
-      out.append(long_form);
-    else
-      out.append("??", cell.width);  // the locale cannot hold it
+    if (shape.size != 0 && shape.size != kLongForm) {
+      // All of bytes[] at once, a fixed size, and the end after the glyph's own.
+      char* const at = out.room(sizeof shape.bytes);
+      std::memcpy(at, shape.bytes, sizeof shape.bytes);
+      out.end(at + shape.size);
+    } else {
+      put_unusual(cell, out);
+    }
   }
   cursor_col_ += cell.width;
   if (cursor_col_ >= cols_) cursor_row_ = cursor_col_ = -1;  // the terminal may wrap there, or not yet
+}
+
+void TerminalPainter::put_unusual(const Cell& cell, Bytes& out) {
+  std::string long_form;
+  if (glyph(cell.code).size == kLongForm && gbk_.append_in_locale(wide_of(cell.code), long_form))
+    out.append(long_form);
+  else
+    out.append("??", cell.width);  // the locale cannot hold it
 }
 
 void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out) {
@@ -388,6 +408,8 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out_string) {
     // background: every cell is painted.
     const Cell cleared = traits_.erases_in_colour ? Cell{' ', 1, kBlankAttr} : Cell{kUnknownCode, 1, 0};
     shown_.assign(static_cast<std::size_t>(rows_) * cols_, cleared);
+    const con::Cell* const cells = &screen.at(0, 0);
+    painted_.assign(cells, cells + static_cast<std::size_t>(model_rows_) * model_cols_);
     valid_ = true;
   }
   const bool small = too_small(screen);
@@ -410,7 +432,15 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out_string) {
     if (from > 0 && cells[from].part == CellPart::trail) --from;
     int to = span.last;
     if (cells[to].part == CellPart::lead) ++to;
-    paint_row(row, Wanted{cells, screen.cols(), from, std::min(to, cols_ - 1), nullptr}, out);
+    to = std::min(to, cols_ - 1);
+    // Cells changed and changed back (a piece erased and drawn again at its
+    // place) show what they showed: compared with the cells last painted, in
+    // place, the row is not built at all. The bottom-right cell of a
+    // terminal that scrolls after it is never painted: that row is always built.
+    con::Cell* const painted = &painted_[static_cast<std::size_t>(row) * model_cols_];
+    if ((traits_.wraps_late || row != rows_ - 1) && std::equal(cells + from, cells + to + 1, painted + from)) continue;
+    paint_row(row, Wanted{cells, screen.cols(), from, to, nullptr}, out);
+    std::copy(cells + from, cells + to + 1, painted + from);
   }
   if (small) {
     build_notice(screen);

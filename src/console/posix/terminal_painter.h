@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_model.h"
+
 namespace gbk {
 class GbkText;
 }
 
 namespace con {
-
-class ScreenModel;
-struct Cell;
 
 // What the painter needs to know of the terminal (from terminfo).
 struct TerminalTraits {
@@ -111,6 +110,7 @@ class TerminalPainter {
   std::string right_motion(int columns) const;
   void set_attr(std::uint16_t attr, bool blank, Bytes& out);
   void put(const Cell& cell, Bytes& out);
+  void put_unusual(const Cell& cell, Bytes& out);
   void place_cursor(const ScreenModel& screen, bool small, Bytes& out);
 
   gbk::GbkText& gbk_;
@@ -118,6 +118,9 @@ class TerminalPainter {
   int rows_ = 0;
   int cols_ = 0;
   std::vector<Cell> shown_;  // what the terminal shows, rows_ x cols_
+  // The screen copy's cells as the paints took them, model_rows_ x
+  // model_cols_: where they are the same, the terminal shows what they make.
+  std::vector<con::Cell> painted_;
   bool valid_ = false;
   int cursor_row_ = -1;  // where the terminal's cursor is; -1 unknown
   int cursor_col_ = -1;
