@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_keys.h"
 #include "console/layer.h"
 #include "console/screen_model.h"
 #include "gbk/gbk_bytes.h"
@@ -20,8 +21,6 @@ namespace {
 // buffer fills up; it keeps the pending text bounded.
 constexpr std::size_t kMaxTypedLine = 1024;
 
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
 constexpr int kEsc = 27;
 constexpr int kTab = 9;
 constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
@@ -72,12 +71,12 @@ bool read_typed_line(std::string& line) {
       layer::next_code();
       continue;
     }
-    if (code == kEnter || code == '\n') {
+    if (code == kEnterCode || code == '\n') {
       line += '\n';
       screen.write("\n", 1);
       return true;
     }
-    if (code == kBackspace || code == 127) {
+    if (code == kBackspaceCode || code == 127) {
       if (!typed.empty()) erase_last();
       continue;
     }
