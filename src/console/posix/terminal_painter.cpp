@@ -318,7 +318,7 @@ void TerminalPainter::set_attr(std::uint16_t attr, bool blank, Bytes& out) {
   out.end(end);
 }
 
-void TerminalPainter::put(const Cell& cell, Bytes& out) {
+inline void TerminalPainter::put(const Cell& cell, Bytes& out) {
   if (cell.attr != attr_) set_attr(cell.attr, cell.code == ' ', out);
   if (cell.code < 0x80) {
     out.put(static_cast<char>(cell.code));
