@@ -20,32 +20,49 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/man6/yunjie.6 DESTINATION ${CMAKE_
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/zh_CN/man6/yunjie.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man6)
 install(FILES data/yunjie.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/yunjie.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-if(YUNJIE_DEBIAN_PACKAGE)
-  # The licence in Debian's machine-readable form, and the changelog of a
-  # native package (gzipped while packing).
-  install(FILES data/debian/copyright data/debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+# What software centres list (AppStream); its launchable is the desktop entry
+# above. Installed under the name of its id, as AppStream asks.
+file(STRINGS data/yunjie.metainfo.xml yunjie_appstream_id REGEX "<id>.*</id>")
+string(REGEX REPLACE ".*<id>(.*)</id>.*" "\\1" yunjie_appstream_id "${yunjie_appstream_id}")
+install(FILES data/yunjie.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME ${yunjie_appstream_id}.metainfo.xml)
 
 if(NOT WIN32)
+  # The package's fields are debian/control's, its own source of them.
+  file(READ debian/control control)
+  string(REGEX MATCH "\nMaintainer: ([^\n]*)" _ "${control}")
+  set(maintainer "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\nSection: ([^\n]*)" _ "${control}")
+  set(section "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\nPriority: ([^\n]*)" _ "${control}")
+  set(priority "${CMAKE_MATCH_1}")
+  # The summary on the Description line, the long description on the lines
+  # after it that start with a blank (a line " ." is an empty one).
+  string(REGEX MATCH "\nDescription: ([^\n]*)((\n [^\n]*)*)" _ "${control}")
+  set(summary "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\n \\.(\n|$)" "\n\n" description "${CMAKE_MATCH_2}")
+  string(REGEX REPLACE "\n " "\n" description "${description}")
+  string(STRIP "${description}" description)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME yunjie)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game for the text console")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${summary}")
   # A placeholder address until the game has a home; a build for a real
-  # archive sets its own (tools/build-deb.sh takes YUNJIE_MAINTAINER).
-  set(CPACK_PACKAGE_CONTACT "Yunjie developers <yunjie@example.org>" CACHE STRING "The package's maintainer")
-  set(CPACK_PACKAGE_DESCRIPTION "Pieces of four cells in seven shapes drop into a walled well 18 cells wide
-and 28 rows deep; full rows vanish and score 100 each. The best score and its
-holder's name are kept in two record files in the working directory. The
-game's texts are Chinese; it runs in UTF-8, GBK and GB18030 locales.")
+  # archive sets its own.
+  set(CPACK_PACKAGE_CONTACT "${maintainer}" CACHE STRING "The package's maintainer")
+  set(CPACK_PACKAGE_DESCRIPTION "${description}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SECTION "${section}")
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY "${priority}")
   # dpkg-shlibdeps finds the libraries' packages and the versions they need.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_YUNJIE_STRIP ${CMAKE_STRIP})
+  # The licence in Debian's machine-readable form and the changelog of this
+  # native package are debian/'s, which dh installs in the Debian build
+  # (debian/rules); the staging script puts them into CPack's package.
+  set(CPACK_YUNJIE_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/debian)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_staging.cmake)
   include(CPack)
 endif()

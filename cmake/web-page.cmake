@@ -16,6 +16,11 @@ target_link_options(yunjie PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
+  # A factory of fresh instances, for each run of the program in the same page
+  # (web/page.js), whose files the page reads to carry them to the next run.
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createYunjie
+  -sEXPORTED_RUNTIME_METHODS=FS
   -lidbfs.js
   "SHELL:--pre-js ${web_source}/records_storage.js"  # SHELL: two options of one name both stay
   "SHELL:--pre-js ${web_source}/records_lock.js")
@@ -32,7 +37,8 @@ add_custom_command(
   COMMENT "Installing xterm.js with npm ci")
 
 set(page_files)
-foreach(file index.html page.js gbk.js keys.js browser_keys.js fit.js touch.js touch.css offline.js manifest.webmanifest)
+foreach(file index.html page.js gbk.js keys.js browser_keys.js fit.js touch.js touch.css offline.js screen_text.js
+             manifest.webmanifest)
   add_custom_command(OUTPUT ${web_page}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/${file} ${web_page}/${file}
                      DEPENDS ${web_source}/${file})
@@ -51,6 +57,23 @@ add_custom_command(OUTPUT ${web_page}/yunjie.svg
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/yunjie.svg ${web_page}/yunjie.svg
                    DEPENDS ${CMAKE_SOURCE_DIR}/data/yunjie.svg)
 list(APPEND page_files ${web_page}/yunjie.svg)
+
+# The page's own font (tools/web_font.py): Debian's monospaced CJK face cut
+# down to the characters the program's GBK("...") literals hold and printable
+# ASCII, as WOFF2, with its licence beside it. Run by Debian's python3, which
+# python3-fonttools and python3-brotli serve (another python3 earlier on the
+# PATH may lack them).
+find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(cjk_collection /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc)
+set(cjk_copyright /usr/share/doc/fonts-noto-cjk/copyright)
+file(GLOB_RECURSE program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+add_custom_command(
+  OUTPUT ${web_page}/yunjie-mono.woff2 ${web_page}/yunjie-mono-LICENSE.txt
+  COMMAND ${DEBIAN_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/web_font.py ${CMAKE_SOURCE_DIR}/src ${cjk_collection}
+          "Noto Sans Mono CJK SC" ${cjk_copyright} ${web_page}/yunjie-mono.woff2 ${web_page}/yunjie-mono-LICENSE.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_font.py ${program_sources} ${cjk_collection} ${cjk_copyright}
+  COMMENT "Cutting the page's font from ${cjk_collection}")
+list(APPEND page_files ${web_page}/yunjie-mono.woff2 ${web_page}/yunjie-mono-LICENSE.txt)
 
 # The icons of the installed page, drawn from the game's icon.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -80,10 +103,10 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake
   DEPENDS ${page_files} yunjie ${web_source}/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/web-service-worker.cmake)
 
-# Their gzip and brotli twins; the PNG icons are compressed already.
+# Their gzip and brotli twins; the PNG icons and the WOFF2 font are compressed already.
 set(compressed_names service_worker.js)
 foreach(name ${page_names})
-  if(NOT name MATCHES "[.]png$")
+  if(NOT name MATCHES "[.](png|woff2)$")
     list(APPEND compressed_names ${name})
   endif()
 endforeach()

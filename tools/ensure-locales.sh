@@ -1,11 +1,13 @@
 #!/bin/sh
-# Makes the Chinese locales that the terminal tests run the game in. On Debian
+# Makes the Chinese locales that the terminal tests run the game in, and the
+# locales named as arguments (NAME:CHARSET, as en_US.ISO-8859-1:ISO-8859-1
+# for the fuzz targets' code set that is not Chinese). On Debian
 # they are listed in /etc/locale.gen and made by locale-gen, so that a later
 # locale-gen or an upgrade of the locales package keeps them; elsewhere
 # localedef makes them. Needs root to change anything; otherwise says what is
 # missing.
 set -eu
-wanted="zh_CN.GBK:GBK zh_CN.GB18030:GB18030 zh_CN.UTF-8:UTF-8"
+wanted="zh_CN.GBK:GBK zh_CN.GB18030:GB18030 zh_CN.UTF-8:UTF-8 $*"
 list=/etc/locale.gen
 
 # locale -a names zh_CN.UTF-8 "zh_CN.utf8": compare without case and dashes.
@@ -46,7 +48,7 @@ else
   for pair in $missing; do
     name=${pair%%:*}
     charset=${pair#*:}
-    have "$name" || localedef -f "$charset" -i zh_CN "$name" 2>/dev/null || true
+    have "$name" || localedef -f "$charset" -i "${name%%.*}" "$name" 2>/dev/null || true
   done
 fi
 for pair in $wanted; do

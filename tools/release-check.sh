@@ -1,18 +1,31 @@
 #!/bin/sh
 # Makes the downloads with tools/release.sh and checks each as its user gets it:
-# - the Debian package: lintian --pedantic with no error or warning; installed
-#   with apt-get, --version and the start screen of the installed game, both
-#   manual pages read by man without a warning (the English one in the C
-#   locale), then removed and purged with none of its files left;
+# - the Debian package: lintian --pedantic with no tag at all on the source
+#   package, the binary package and the upload's .changes; the glibc that its
+#   Depends names is the one the README gives; installed with apt-get,
+#   --version and the start screen of the installed game, both manual pages
+#   read by man without a warning (the English one in the C locale), then
+#   removed and purged with none of its files left;
+# - the Debian package on clean systems (tests/install/fresh_systems.sh): the
+#   source package built in a fresh Debian 12 tree, the result installed into
+#   fresh Debian 12 and 13 trees and checked there as above, and debian/tests
+#   run by autopkgtest;
 # - each Windows zip: its files, the exe stripped, importing only system DLLs,
 #   with its version resource and icon (objdump -p), run under Wine from the
 #   unpacked folder (--version, and the smoke test of tests/wine/smoke.py);
 # - the web tarball: unpacked, served, its start screen seen in headless
 #   chromium (tests/web, on the unpacked folder);
-# - a second build from a clean clone of the same commit, byte for byte the
-#   same (it runs while the checks above do).
+# - the arm64 and armhf packages and the static Linux tarballs: each by
+#   tools/check-foreign.sh (its game under qemu-user: --version, the start
+#   screen in tmux, the unit tests; the tarballs' game in a tree with no
+#   shared library);
+# - a second build from a clone of the same commit, made at umask 077 in a
+#   folder whose path has a blank, byte for byte the same (it runs while the
+#   checks above do).
 # The package's checks install it for real, so they need root (CI); as another
 # user they are skipped and said so. Exits nonzero on any failure.
+# A new download's checks: a section of their own below, before the second
+# build's; the second build compares every file of dist/ by itself.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,31 +33,60 @@ export TZ=UTC
 check_name=release-check
 . "$root/tools/check_list.sh"
 
-sh tools/ensure-packages.sh lintian unzip man-db tmux wine chromium || exit 1
+# shellcheck disable=SC2046
+sh tools/ensure-packages.sh $(sh tools/packages.sh install manual terminal release fresh windows web) || exit 1
+. "$root/tools/system_dlls.sh"
 start=$(date +%s)
 if ! tools/release.sh; then
   echo "release-check: FAIL: tools/release.sh"
   exit 1
 fi
 built=$(date +%s)
-version=$(sed -n 's/^project(yunjie VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh tools/version.sh)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/yunjie-release-check.XXXXXX")
 chmod 755 "$scratch"  # the package's game and the page's server read from here
 trap 'rm -rf "$scratch"' EXIT
 
-# The second build, from a clone of the commit, in the background.
-git clone --quiet "$root" "$scratch/clone" &&
-  (cd "$scratch/clone" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) tools/release.sh) >"$scratch/clone.log" 2>&1 &
-clone_pid=$!
+# The second build, in the background: a clone of the commit made and built
+# at umask 077 (its folders 0700, its files 0600) in a folder whose path has a
+# blank, where the first is built as the checkout is (CI: umask 022, a plain
+# path).
+second="$scratch/second copy/yunjie"
+mkdir -p "$scratch/second copy"
+(umask 077 && git clone --quiet "$root" "$second" && cd "$second" &&
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) tools/release.sh) >"$scratch/second.log" 2>&1 &
+second_pid=$!
+
+# The clean systems, in the background too (they need root for their trees).
+fresh_results=$scratch/fresh-systems.results
+: >"$fresh_results"
+if [ "$(id -u)" -eq 0 ]; then
+  sh tests/install/fresh_systems.sh dist "$fresh_results" build-dist/fresh-systems >"$scratch/fresh.log" 2>&1 &
+  fresh_pid=$!
+else
+  fresh_pid=""
+fi
 
 # ---- the Debian package
 deb=$root/dist/yunjie_${version}_amd64.deb
-lint=$(lintian --pedantic -I "$deb" 2>/dev/null)
-echo "$lint" | sed 's/^/  lintian: /'
-if echo "$lint" | grep -q '^[EW]:'; then
-  fail "lintian reports errors or warnings on $(basename "$deb")"
+changes=$root/build-dist/deb/yunjie_${version}_amd64.changes
+lint=$(lintian --pedantic -I -E "$root/dist/yunjie_$version.dsc" "$deb" "$changes" 2>"$scratch/lintian.err")
+lint_status=$?
+if [ "$lint_status" -gt 1 ]; then  # 1: an error tag, 2: no run
+  grep -v 'root privileges' "$scratch/lintian.err"
+  fail "lintian did not run on the .dsc, the .deb and the .changes (status $lint_status)"
+elif [ -n "$lint" ]; then
+  echo "$lint" | sed 's/^/  lintian: /'
+  fail "lintian --pedantic -I -E tags the .dsc, the .deb or the .changes"
 else
-  pass "lintian --pedantic -I: no error, no warning"
+  pass "lintian --pedantic -I -E: no tag on yunjie_$version.dsc, $(basename "$deb") and $(basename "$changes")"
+fi
+# The oldest glibc the package takes decides which releases it serves, as the README says.
+glibc=$(dpkg-deb -f "$deb" Depends | sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p')
+if [ -n "$glibc" ] && grep -q "glibc $glibc or newer" README.md; then
+  pass "the package takes glibc $glibc or newer (Depends: libc6 (>= $glibc)), as the README says"
+else
+  fail "the package's Depends names libc6 (>= $glibc); the README does not say \"glibc $glibc or newer\""
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -96,9 +138,12 @@ else
   fi
 fi
 
+# ---- the Debian package on clean systems
+if [ -z "$fresh_pid" ]; then
+  skip "the package on fresh Debian 12 and 13 trees (mmdebstrap and chroot need root)"
+fi
+
 # ---- the Windows zips
-# The DLLs that come with every Windows (as tools/windows-check.sh has them).
-system_dll='^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ole32|ws2_32|api-ms-win-.*)\.dll$'
 for arch in x86 x64; do
   name=yunjie-$version-windows-$arch
   zip=$root/dist/$name.zip
@@ -160,12 +205,15 @@ for arch in x86 x64; do
     *"$version"*) pass "$arch yunjie.exe --version under Wine names $version" ;;
     *) fail "$arch yunjie.exe --version under Wine answered \"$answer\"" ;;
   esac
-  # The smoke test reads the console's cells through a reader of ours, which the zip does not hold.
-  case $arch in x86) compiler=i686-w64-mingw32-g++-posix ;; *) compiler=x86_64-w64-mingw32-g++-posix ;; esac
-  reader=$scratch/console_reader-$arch.exe
-  if ! $compiler -O2 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE -D_UNICODE -municode -static \
-    tests/wine/console_reader.cpp -o "$reader"; then
-    fail "$arch console reader for the smoke test (tests/wine/console_reader.cpp)"
+  # The smoke test reads the console's cells through a reader of ours, which the zip does not hold:
+  # the target console_reader of the tests' Windows build.
+  case $arch in x86) preset=windows-32 ;; *) preset=windows-64 ;; esac
+  reader_build=$scratch/reader-$arch
+  reader=$reader_build/tests/console_reader.exe
+  if ! { cmake --preset "$preset" -B "$reader_build" -DYUNJIE_BENCH=OFF &&
+    cmake --build "$reader_build" --target console_reader; } >"$scratch/reader-$arch.log" 2>&1; then
+    tail -n 20 "$scratch/reader-$arch.log"
+    fail "$arch console reader for the smoke test (the target console_reader, tests/CMakeLists.txt)"
   elif python3 tests/wine/smoke.py "$exe" "$reader"; then
     pass "$arch yunjie.exe from the zip plays under Wine (tests/wine/smoke.py)"
   else
@@ -179,11 +227,12 @@ mkdir -p "$scratch/web"
 tar -xzf "$root/dist/$name.tar.gz" -C "$scratch/web"
 page=$scratch/web/$name
 missing=""
-for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt LICENSE.txt THIRD-PARTY.txt; do
+for file in index.html yunjie.js yunjie.wasm xterm.mjs xterm.css xterm-LICENSE.txt yunjie-mono.woff2 \
+  yunjie-mono-LICENSE.txt README.txt LICENSE.txt THIRD-PARTY.txt; do
   [ -f "$page/$file" ] || missing="$missing $file"
 done
 if [ -z "$missing" ]; then
-  pass "the web tarball unpacks into $name/ with the page and the licences"
+  pass "the web tarball unpacks into $name/ with the page, its README.txt and the licences"
 else
   fail "the web tarball lacks$missing"
 fi
@@ -196,20 +245,37 @@ else
   fail "the unpacked page's start screen in chromium"
 fi
 
+# ---- the Debian package on clean systems: the results
+if [ -n "$fresh_pid" ]; then
+  wait "$fresh_pid" || { tail -n 30 "$scratch/fresh.log"; fail "tests/install/fresh_systems.sh ended with a failure"; }
+  cat "$scratch/fresh.log"
+  while read -r verdict text; do
+    case $verdict in ok:) pass "$text" ;; FAIL:) fail "$text" ;; skip:) skip "$text" ;; esac
+  done <"$fresh_results"
+  [ -s "$fresh_results" ] || fail "the fresh trees' checks gave no result"
+fi
+
+# ---- the downloads for other machines: their games under qemu-user, the static ones in a bare tree
+sh tools/check-foreign.sh deb arm64 "dist/yunjie_${version}_arm64.deb" && pass "the arm64 package (tools/check-foreign.sh)" || fail "the arm64 package (tools/check-foreign.sh)"
+sh tools/check-foreign.sh deb armhf "dist/yunjie_${version}_armhf.deb" && pass "the armhf package (tools/check-foreign.sh)" || fail "the armhf package (tools/check-foreign.sh)"
+sh tools/check-foreign.sh tarball x86_64 "dist/yunjie-$version-linux-x86_64.tar.gz" && pass "the x86_64 tarball (tools/check-foreign.sh)" || fail "the x86_64 tarball (tools/check-foreign.sh)"
+sh tools/check-foreign.sh tarball aarch64 "dist/yunjie-$version-linux-aarch64.tar.gz" && pass "the aarch64 tarball (tools/check-foreign.sh)" || fail "the aarch64 tarball (tools/check-foreign.sh)"
+
 # ---- the second build
 checks_done=$(date +%s)
-if ! wait "$clone_pid"; then
-  tail -n 30 "$scratch/clone.log"
-  fail "the second build, from a clean clone"
+if ! wait "$second_pid"; then
+  tail -n 30 "$scratch/second.log"
+  fail "the second build, from a clone at umask 077 in a path with a blank"
 else
   differ=""
   for file in "$root"/dist/*; do
-    cmp -s "$file" "$scratch/clone/dist/$(basename "$file")" || differ="$differ $(basename "$file")"
+    cmp -s "$file" "$second/dist/$(basename "$file")" || differ="$differ $(basename "$file")"
   done
-  if [ -z "$differ" ] && [ "$(ls "$root/dist")" = "$(ls "$scratch/clone/dist")" ]; then
-    pass "a second build from a clean clone is byte-identical: $(ls "$root/dist" | tr '\n' ' ')"
+  if [ -z "$differ" ] && [ "$(ls "$root/dist")" = "$(ls "$second/dist")" ]; then
+    pass "a second build from a clone at umask 077 in a path with a blank is byte-identical: $(ls "$root/dist" |
+      tr '\n' ' ')"
   else
-    fail "a second build from a clean clone differs in$differ"
+    fail "a second build from a clone at umask 077 in a path with a blank differs in$differ"
   fi
 fi
 end=$(date +%s)

@@ -2,7 +2,8 @@
 # Checks the Windows console build: cross-compiles the 32-bit and the 64-bit
 # yunjie.exe with mingw-w64 (warnings clean, statically linked: only system
 # DLLs imported), and runs each build's unit tests under Wine through CTest
-# and the Wine smoke test of its game in tmux. Exits nonzero on any failure.
+# and the Wine smoke test of its game in tmux and in Wine's console window
+# (on a display of its own, Xvfb). Exits nonzero on any failure.
 #
 # Usage: tools/windows-check.sh   (from anywhere; builds afresh in build-win32 and
 # build-win64, so that every warning shows)
@@ -17,15 +18,14 @@ jobs=${JOBS:-6}
 check_name=windows-check
 . "$root/tools/check_list.sh"
 
-for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineboot wineserver tmux python3 cmake ctest; do
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineboot wineserver wineconsole Xvfb tmux python3 cmake ctest; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "windows-check: FAIL: $tool is not installed"
     exit 1
   fi
 done
 
-# The DLLs that come with every Windows; anything else would have to ship beside the exe.
-system_dll='^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ole32|ws2_32|api-ms-win-.*)\.dll$'
+. "$root/tools/system_dlls.sh"
 
 build() {  # build <dir> <preset of CMakePresets.json> <label>
   dir=$root/$1
@@ -67,9 +67,9 @@ run_under_wine() {  # run_under_wine <dir> <label>
   rm -rf "$prefix"
 
   if python3 "$root/tests/wine/smoke.py" "$root/$1/yunjie.exe"; then
-    pass "$2 Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
+    pass "$2 Wine smoke test of yunjie.exe in tmux and in Wine's console window (tests/wine/smoke.py)"
   else
-    fail "$2 Wine smoke test of yunjie.exe in tmux (tests/wine/smoke.py)"
+    fail "$2 Wine smoke test of yunjie.exe in tmux and in Wine's console window (tests/wine/smoke.py)"
   fi
 }
 

@@ -6,9 +6,10 @@ import { Terminal } from './xterm.mjs';
 import { GbkTable, consoleWidthRule } from './gbk.js';
 import { PAUSE_KEY, keyCodes } from './keys.js';
 import { isBrowserShortcut } from './browser_keys.js';
-import { fitTerminal } from './fit.js';
-import { addTouchControls, isTouchDevice, roomTaken } from './touch.js';
+import { drawnColumns, fitTerminal } from './fit.js';
+import { addTouchControls, isTouchDevice, reserveRoom } from './touch.js';
 import { keepPageOffline } from './offline.js';
+import { screenText } from './screen_text.js';
 
 // The sixteen colours of the Windows console, in the terminal's order (black,
 // red, green, yellow, blue, magenta, cyan, white, then the bright ones), on a
@@ -36,14 +37,27 @@ const CONSOLE_COLOURS = {
   brightWhite: '#ffffff',
 };
 
-// A monospaced face whose Chinese glyphs are two columns wide, from the
-// reader's own fonts.
-const FONTS = '"Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", "MS Gothic", monospace';
+// The page's own font (index.html), which holds every character the program
+// writes; a record holder's name may hold others, drawn by a monospaced face
+// of the reader's own whose Chinese glyphs are two columns wide.
+const PAGE_FONT = '"Yunjie Mono"';
+const FONTS = PAGE_FONT + ', "Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", "MS Gothic", monospace';
+// The terminal measures its cell once it opens: with the page's font, which
+// is preloaded, unless it takes longer than this to come.
+const FONT_PATIENCE_MS = 3000;
+await Promise.race([document.fonts.load('16px ' + PAGE_FONT), new Promise((resolve) => setTimeout(resolve, FONT_PATIENCE_MS))]).catch(() => {});
+
+// The size of the program's first screen (the start screen's "mode con
+// cols=110 lines=30"): the terminal opens in it and is fitted before the
+// program runs, so that the page does not move when the program asks for it.
+// tests/web/fit.test.mjs sees any difference as a layout shift.
+const FIRST_COLUMNS = 110;
+const FIRST_ROWS = 30;
 
 const gbk = new GbkTable();
 const term = new Terminal({
-  cols: 80,
-  rows: 25,
+  cols: FIRST_COLUMNS,
+  rows: FIRST_ROWS,
   allowProposedApi: true, // the width rule below
   theme: CONSOLE_COLOURS,
   fontFamily: FONTS,
@@ -99,14 +113,15 @@ function pauseFalling() {
   keysArrived([PAUSE_KEY]);
 }
 
-const decoder = new TextDecoder('gbk');
+let decoder = new TextDecoder('gbk');
 let ended = false;
+let recordsKept = true; // false once the browser has failed to keep them
 
 // What the program calls (from src/console/web/).
 const console_ = {
   // The program's output: GBK text and escape sequences.
   write(bytes) {
-    term.write(decoder.decode(bytes, { stream: true }));
+    term.write(decoder.decode(bytes, { stream: true }), written);
   },
   // Resolves to 1 when a key is waiting, at once if one is; to 0 when
   // `millis` (negative: no limit) pass first. Without a limit nothing but a
@@ -139,30 +154,88 @@ const console_ = {
   },
   // The browser keeps no records (web/records_storage.js); said once.
   recordsNotKept() {
-    document.getElementById('records-not-kept').hidden = false;
+    recordsKept = false;
+    const notice = document.getElementById('records-not-kept');
+    if (!notice.hidden) return;
+    notice.hidden = false;
+    fitWindow(); // in the room the notice leaves
   },
 };
-// A fresh page is a fresh program.
-document.getElementById('play-again').addEventListener('click', () => location.reload());
+
+// The program's files as a run left them: name and bytes of each.
+const RECORDS_DIRECTORY = '/records'; // where web/records_storage.js mounts them
+function filesOf(program) {
+  return program.FS.readdir(RECORDS_DIRECTORY)
+    .filter((name) => name !== '.' && name !== '..')
+    .map((name) => [name, program.FS.readFile(RECORDS_DIRECTORY + '/' + name)]);
+}
+
+// One run of the program, a fresh instance of its module (yunjie.js, built
+// as the factory createYunjie). Where the browser keeps no records, the run
+// before hands its record files to the new one, which would start without
+// them; where it keeps them, the new run loads them as stored, perhaps by
+// another tab meanwhile.
+let program = null;
+function startProgram() {
+  const carried = program && !recordsKept ? filesOf(program) : [];
+  const first = program === null;
+  const options = {
+    yunjieConsole: console_,
+    onRuntimeInitialized() {
+      for (const [name, bytes] of carried) options.FS.writeFile(RECORDS_DIRECTORY + '/' + name, bytes);
+      // Once the page has fetched the program, not while: the two would fetch it twice.
+      if (first) keepPageOffline();
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  program = options;
+  ended = false;
+  keys.length = 0;
+  decoder = new TextDecoder('gbk');
+  document.getElementById('ended').hidden = true;
+  window.createYunjie(options);
+}
+
+// 再玩一次: the program again in the same page, which keeps all it holds.
+document.getElementById('play-again').addEventListener('click', () => {
+  startProgram();
+  term.focus();
+});
 
 // On a touch device, buttons for the keys it lacks. What they send goes in
 // as the terminal's own input, so that xterm.js draws the answer at once as it
 // does after a key, not on a timer, which the browser puts off during a touch.
-const touchPanel = isTouchDevice() ? addTouchControls(document.getElementById('console'), (data) => term.input(data, true)) : null;
+const place = document.getElementById('console'); // the terminal's place
+const touchPanel = isTouchDevice() ? addTouchControls(place, (data) => term.input(data, true)) : null;
 
-// The font fits the terminal to the window, beside the touch panel if any,
-// whenever either changes size. The window's size is the layout's, which a
-// phone does not widen when it zooms out.
-const MARGIN = 16;
+// The font fits the terminal to its place (#console, the window less the
+// touch panel), whenever the window or the terminal changes size. The
+// window's size is the layout's, which a phone does not widen when it zooms out.
+let drawn = null; // the columns fitted last, from the first to the last that show something
 function fitWindow() {
-  const taken = roomTaken(touchPanel);
-  const { clientWidth, clientHeight } = document.documentElement;
-  fitTerminal(term, { width: clientWidth - taken.width - MARGIN, height: clientHeight - taken.height - MARGIN });
+  reserveRoom(touchPanel);
+  const style = getComputedStyle(place);
+  const padding = (side) => parseFloat(style['padding' + side]) || 0;
+  drawn = drawnColumns(term);
+  fitTerminal(term, {
+    width: place.clientWidth - padding('Left') - padding('Right'),
+    height: place.clientHeight - padding('Top') - padding('Bottom'),
+  }, drawn);
+}
+// After each write of the program: fitted again when what it drew spans
+// other columns (a new screen), not on every write; the rows whose text
+// changed told to a screen reader.
+const sayChanges = screenText(term, document.getElementById('screen-text'));
+function written() {
+  const now = drawnColumns(term);
+  if (!drawn || now.first !== drawn.first || now.last !== drawn.last) fitWindow();
+  sayChanges();
 }
 term.onResize(fitWindow);
 window.addEventListener('resize', fitWindow);
 
-term.open(document.getElementById('console'));
+term.open(place);
 term.textarea.setAttribute('aria-label', '游戏键盘输入');
 // A device's own keyboard would cover the screen: the buttons stand in for it.
 if (touchPanel) term.textarea.setAttribute('inputmode', 'none');
@@ -173,15 +246,9 @@ document.addEventListener('click', (event) => {
 });
 
 // For the tests and benchmarks, which read the terminal's buffer.
-window.yunjie = { term, gbk, hasEnded: () => ended };
+window.yunjie = { term, gbk, hasEnded: () => ended, program: () => program };
 
-window.Module = {
-  yunjieConsole: console_,
-  // Once the page has fetched the program, not while: the two would fetch it twice.
-  onRuntimeInitialized: keepPageOffline,
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-};
-const program = document.createElement('script');
-program.src = 'yunjie.js';
-document.body.appendChild(program);
+const script = document.createElement('script');
+script.src = 'yunjie.js';
+script.addEventListener('load', startProgram);
+document.body.appendChild(script);

@@ -13,15 +13,17 @@ const ENTER = '\r';
 export const REPEAT_DELAY_MS = 400;
 export const REPEAT_INTERVAL_MS = 50;
 
-// [label, what it sends, whether it repeats while held, extra class]
+// [label, what it sends, whether it repeats while held, extra class]. ESC
+// (which ends the game at once) and R (back to the start screen) stand in
+// the top row, away from the moves, and act only on a second tap.
 const PLAY_BUTTONS = [
+  ['ESC', ESC, false, 'confirm'],
   ['暂停', 's', false],
-  ['旋转', ' ', true],
-  ['ESC', ESC, false],
+  ['R', 'r', false, 'confirm'],
+  ['旋转', ' ', true, 'row'],
   ['←', LEFT, true],
   ['↓', DOWN, true],
   ['→', RIGHT, true],
-  ['R', 'r', false],
 ];
 // Answers at the menu and the prompts. Held, they send once: a repeated
 // answer would answer the next question too.
@@ -40,6 +42,36 @@ export function isTouchDevice() {
   return window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 }
 
+// How long a first tap on ESC or R waits for the second that sends it.
+export const CONFIRM_MS = 2000;
+let armed = null; // the button whose first tap waits for its second, with its timer
+
+function disarm() {
+  if (!armed) return;
+  clearTimeout(armed.timer);
+  armed.button.textContent = armed.button.dataset.key;
+  armed.button.classList.remove('armed');
+  armed = null;
+}
+
+// True when this tap sends: a second tap on an armed button. A first tap
+// arms it, and a tap on any other button disarms it.
+function confirmed(button) {
+  if (!button.classList.contains('confirm')) {
+    disarm();
+    return true;
+  }
+  if (armed && armed.button === button) {
+    disarm();
+    return true;
+  }
+  disarm();
+  button.textContent = '再按一次';
+  button.classList.add('armed');
+  armed = { button, timer: setTimeout(disarm, CONFIRM_MS) };
+  return false;
+}
+
 function holdable(button, data, repeats, send) {
   let delay = null;
   let repeat = null;
@@ -54,6 +86,7 @@ function holdable(button, data, repeats, send) {
     stop();
     button.setPointerCapture?.(event.pointerId);
     button.classList.add('held');
+    if (!confirmed(button)) return;
     send(data);
     if (repeats) delay = setTimeout(() => (repeat = setInterval(() => send(data), REPEAT_INTERVAL_MS)), REPEAT_DELAY_MS);
   });
@@ -70,6 +103,7 @@ function buttonGroup(name, buttons, send) {
     button.textContent = label;
     button.dataset.key = label;
     if (extra) button.classList.add(extra);
+    if (extra === 'confirm') button.setAttribute('aria-label', label + '（按两次）');
     holdable(button, data, repeats, send);
     group.append(button);
   }
@@ -93,6 +127,7 @@ function lineField(send) {
   form.append(field, submit);
   form.addEventListener('submit', (event) => {
     event.preventDefault();
+    disarm();
     send(field.value + ENTER);
     field.value = '';
     field.blur(); // the device's keyboard goes away again
@@ -101,7 +136,9 @@ function lineField(send) {
 }
 
 // Adds the buttons to the page after `before`; `send(data)` gives the program
-// what the terminal would have sent. Returns the panel.
+// what the terminal would have sent. Returns the panel, which stands fixed at
+// the window's bottom (or right) edge: where the terminal changes size, the
+// buttons stay where the thumb found them.
 export function addTouchControls(before, send) {
   document.body.classList.add('touch');
   const panel = document.createElement('div');
@@ -111,10 +148,12 @@ export function addTouchControls(before, send) {
   return panel;
 }
 
-// The room the panel takes from the terminal: its width beside it (a screen
-// wider than tall), or its height below it.
-export function roomTaken(panel) {
-  if (!panel) return { width: 0, height: 0 };
+// Keeps the room the panel takes from the terminal as the page's
+// --touch-room, the padding that keeps the terminal out of the panel's way:
+// its width beside it (a screen wider than tall), or its height below it.
+export function reserveRoom(panel) {
+  if (!panel) return;
   const box = panel.getBoundingClientRect();
-  return window.matchMedia('(orientation: landscape)').matches ? { width: box.width, height: 0 } : { width: 0, height: box.height };
+  const landscape = window.matchMedia('(orientation: landscape)').matches;
+  document.body.style.setProperty('--touch-room', (landscape ? box.width : box.height) + 'px');
 }

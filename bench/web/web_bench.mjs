@@ -1,7 +1,10 @@
 // The web page's figures in headless chromium on localhost, beside a reference
 // measured in the same run: xterm.js alone (reference.html), set up as the
 // game's page sets it up, with no program; it echoes typed keys as cat would,
-// and for the falling figure moves a block twice a second.
+// and for the falling figure writes what the game's page wrote to its
+// terminal while its piece fell, on the same schedule: the page's own work
+// (the program, its waits, the fitting, the screen reader's text) is what
+// the two differ by.
 //
 //   node bench/web/web_bench.mjs        (after tools/web-check.sh or tools/web-page.sh
 //                                        and npm ci in tests/web)
@@ -32,9 +35,9 @@ const KEY_PRESSES = 30;
 const LOADS = Number(process.env.LOADS || 5); // loads timed, of each kind: the median goes in the table
 
 // Records, in the page, every frame the terminal draws with the text it then
-// shows, and every keydown.
+// shows, every keydown, and every write to the terminal with its time.
 function instrument() {
-  window.__bench = { frames: [], keys: [], startScreenAt: null };
+  window.__bench = { frames: [], keys: [], writes: [], startScreenAt: null };
   let value;
   Object.defineProperty(window, 'yunjie', {
     configurable: true,
@@ -42,6 +45,11 @@ function instrument() {
     set: (yunjie) => {
       value = yunjie;
       const { term } = yunjie;
+      const write = term.write.bind(term);
+      term.write = (data, callback) => {
+        window.__bench.writes.push([performance.now(), data]);
+        return write(data, callback);
+      };
       term.onRender(() => {
         const buffer = term.buffer.active;
         let text = '';
@@ -180,6 +188,7 @@ async function measureGame(server) {
     const since = await page.evaluate(() => performance.now());
     const fallingCpu = await cpuShare(browser);
     const falls = await fallIntervals(page, since);
+    const replay = await recordedWrites(page, since);
     const keys = await keyLatencies(page, keyPresses(page, alternate(KEY_PRESSES, 'ArrowLeft', 'ArrowRight')));
     await page.close();
     // A phone: the game started and played by taps.
@@ -188,13 +197,28 @@ async function measureGame(server) {
     await phone.waitForFunction(() => window.yunjie.term.cols === 60);
     await sleep(SETTLE_MS);
     const taps = await keyLatencies(phone, await tapPresses(phone, alternate(KEY_PRESSES, '←', '→')));
-    return { load, secondLoad, bytes, menuCpu, fallingCpu, falls, keys, taps };
+    return { load, secondLoad, bytes, menuCpu, fallingCpu, falls, keys, taps, replay };
   } finally {
     await browser.close();
   }
 }
 
-async function measureReference(server) {
+// What the game's page wrote to its terminal: everything before `since` as
+// one text, then each write of the CPU window at its time after `since`; and
+// the terminal's size and font then.
+async function recordedWrites(page, since) {
+  return page.evaluate((since) => {
+    const { writes } = window.__bench;
+    const { term } = window.yunjie;
+    return {
+      size: { cols: term.cols, rows: term.rows, fontSize: term.options.fontSize },
+      before: writes.filter(([time]) => time < since).map(([, text]) => text).join(''),
+      schedule: writes.filter(([time]) => time >= since).map(([time, text]) => [time - since, text]),
+    };
+  }, since);
+}
+
+async function measureReference(server, replay) {
   const { load, bytes } = await firstLoads(server, server.url + 'reference.html');
   const browser = await launchBrowser();
   try {
@@ -203,8 +227,12 @@ async function measureReference(server) {
     await sleep(SETTLE_MS);
     const idleCpu = await cpuShare(browser);
     const keys = await keyLatencies(page, keyPresses(page, Array.from({ length: KEY_PRESSES }, () => 'a')));
-    await page.goto(server.url + 'reference.html?falling');
+    // The game's own writes while its piece fell, on its schedule.
+    await page.goto(server.url + 'reference.html?replay');
+    await page.waitForFunction(() => 'replay' in window);
+    await page.evaluate((size, before) => window.replay(size, before), replay.size, replay.before);
     await sleep(SETTLE_MS);
+    await page.evaluate((schedule) => window.play(schedule), replay.schedule);
     const fallingCpu = await cpuShare(browser);
     return { load, secondLoad, bytes, idleCpu, fallingCpu, keys };
   } finally {
@@ -214,14 +242,14 @@ async function measureReference(server) {
 
 // The reference's files with their gzip twins, as the page's are built.
 const referenceDir = mkdtempSync(path.join(os.tmpdir(), 'yunjie-web-reference-'));
-for (const file of ['xterm.mjs', 'xterm.mjs.gz', 'xterm.css', 'xterm.css.gz']) copyFileSync(path.join(PAGE_DIR, file), path.join(referenceDir, file));
+for (const file of ['xterm.mjs', 'xterm.mjs.gz', 'xterm.css', 'xterm.css.gz', 'yunjie-mono.woff2']) copyFileSync(path.join(PAGE_DIR, file), path.join(referenceDir, file));
 copyFileSync(path.join(here, 'reference.html'), path.join(referenceDir, 'reference.html'));
 writeFileSync(path.join(referenceDir, 'reference.html.gz'), gzipSync(readFileSync(path.join(here, 'reference.html')), { level: 9 }));
 const gameServer = await startServer(PAGE_DIR);
 const referenceServer = await startServer(referenceDir);
 try {
   const game = await measureGame(gameServer);
-  const reference = await measureReference(referenceServer);
+  const reference = await measureReference(referenceServer, game.replay);
   const row = (figure, ours, theirs, unit, digits, limit) => {
     const ratio = theirs ? (ours / theirs).toFixed(2) : '-';
     const shown = (value) => (value === null ? '-' : value.toFixed(digits) + unit);
@@ -229,10 +257,10 @@ try {
   };
   console.log([
     'figure'.padEnd(42), 'game page'.padStart(11), 'xterm alone'.padStart(11), 'ratio'.padStart(6), 'must reach'].join(' | '));
-  row('bytes on the wire, first load', game.bytes / 1024, reference.bytes / 1024, ' KB', 1, 'at most 170 KB');
+  row('bytes on the wire, first load', game.bytes / 1024, reference.bytes / 1024, ' KB', 1, 'at most 230 KB');
   row('page load to the whole start screen', game.load, reference.load, ' ms', 0, 'at most 300 ms');
   row('second load, from the service worker', game.secondLoad, reference.secondLoad, ' ms', 0, 'at most 150 ms');
-  row('renderer CPU, a piece falling untouched', game.fallingCpu, reference.fallingCpu, ' %', 2, 'at most 1.3 x xterm alone');
+  row('renderer CPU, a piece falling untouched', game.fallingCpu, reference.fallingCpu, ' %', 2, 'at most 1.1 x xterm alone');
   row('renderer CPU, waiting at the menu', game.menuCpu, reference.idleCpu, ' %', 2, 'no more than xterm alone');
   row('key to screen, median', median(game.keys), median(reference.keys), ' ms', 1, 'at most 20 ms');
   row('key to screen, worst of ' + KEY_PRESSES, worst(game.keys), worst(reference.keys), ' ms', 1, '');

@@ -9,6 +9,7 @@
 // the backends' folders include a platform header.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ class ScreenModel;
 // Chinese character may begin with 0xE0); _getch hands out the plain prefix.
 constexpr int kExtendedKeyMark = 0x100;
 constexpr int extended_prefix(int prefix) { return prefix | kExtendedKeyMark; }
+
+// The longest line of typed input, in bytes, as a console's line buffer
+// holds it: a typed line takes no more characters, and a piped line that
+// does not end within it comes in pieces of this size. It keeps the pending
+// text bounded, whatever standard input holds (yunjie < /dev/zero).
+constexpr std::size_t kLongestLine = 1024;
 
 class Backend {
  public:
@@ -43,12 +50,13 @@ class Backend {
   // simulates its own.
   virtual Nanos now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
   // Sleeps until input arrives or the clock reaches `deadline`, whichever
-  // comes first, and returns at once when input is already waiting. False
-  // when the deadline passed; true when input may have arrived (a signal or
-  // an event without a key may also end the wait early, so true promises
-  // nothing). The one blocking primitive: it must not wake on its own before
-  // the deadline, so that a wait costs no wake-ups.
-  virtual bool wait_input(Nanos deadline) = 0;
+  // comes first, and returns at once when input is already waiting. Whether
+  // it woke before the deadline: true when input may have arrived (a signal
+  // or an event without a key may also end the wait early, so true promises
+  // nothing), false when the deadline passed. The one blocking primitive: it
+  // must not wake on its own before the deadline, so that a wait costs no
+  // wake-ups.
+  virtual bool woken_before(Nanos deadline) = 0;
   // Appends to `codes` the codes of the keys that have arrived, in order,
   // without waiting; extended keys as two codes, the prefix marked with
   // extended_prefix(). The caller keeps `codes` from call to call, so that a
@@ -58,7 +66,8 @@ class Backend {
   // True when typed lines come from the keyboard with echo; false when standard
   // input is a file or a pipe, read with read_piped_line.
   virtual bool typed_lines_from_keyboard() const = 0;
-  // One line of piped standard input with its line end (the last may lack one);
+  // One line of piped standard input with its line end (the last may lack one),
+  // or the next kLongestLine bytes of a longer line, cut between characters;
   // false at the end of input. The layer presents the screen before it asks.
   virtual bool read_piped_line(std::string& line) = 0;
 

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -75,12 +76,20 @@ struct Checks {
 
 // While the window is too small for the screen, the game stands still as in
 // a pause: the checks wait, and keys that arrive meanwhile wait in the queue.
-// Returns once the screen fits again, the screen up to date.
-void hold_while_too_small() {
+// A key among `unheld` (the game's ways out) ends the hold at once, in the
+// window still too small, as the first key waiting: the keys queued before
+// it, held because the window did not show what they would do, are dropped.
+// Otherwise it returns once the screen fits again, the screen up to date.
+void hold_while_too_small(std::initializer_list<int> unheld) {
   LayerState& layer = state();
   Backend* const backend = layer.backend;
   while (backend->too_small(layer.screen)) {
-    if (backend->wait_input(Backend::kNoDeadline)) take_arrived_keys();
+    const auto first_unheld = std::find_first_of(layer.keys.begin(), layer.keys.end(), unheld.begin(), unheld.end());
+    if (first_unheld != layer.keys.end()) {
+      layer.keys.erase(layer.keys.begin(), first_unheld);
+      return;
+    }
+    if (backend->woken_before(Backend::kNoDeadline)) take_arrived_keys();
     backend->present(layer.screen);
   }
 }
@@ -92,8 +101,9 @@ void hold_while_too_small() {
 // the checks that the time passed stands for. The screen is brought up to
 // date before the sleep. A finite run of checks (the drop countdown) holds
 // while the window is too small for the screen, and goes on afterwards with
-// the checks it had left, on a schedule that starts afresh.
-Checks make_checks(std::int64_t limit) {
+// the checks it had left, on a schedule that starts afresh; a key among
+// `unheld` ends the hold at once, found by the first check after it.
+Checks make_checks(std::int64_t limit, std::initializer_list<int> unheld = {}) {
   LayerState& layer = state();
   Pacer& pacer = layer.pacer;
   if (key_waiting()) {
@@ -120,7 +130,7 @@ Checks make_checks(std::int64_t limit) {
       pacer.count(passed);
       held_before += passed;
       limit -= passed;
-      hold_while_too_small();
+      hold_while_too_small(unheld);
       pacer.restart();
       pacer.keep_up(backend->now());
       if (key_waiting()) {
@@ -129,7 +139,7 @@ Checks make_checks(std::int64_t limit) {
       }
       deadline = pacer.due(limit);
     }
-    const bool input = backend->wait_input(deadline);
+    const bool input = backend->woken_before(deadline);
     const Backend::Nanos now = backend->now();
     if (input && take_arrived_keys()) {
       const std::int64_t made =
@@ -158,7 +168,7 @@ int layer::next_code() {
     layer.pacer.restart();
     do {
       layer.backend->present(layer.screen);
-    } while (!layer.backend->wait_input(Backend::kNoDeadline) || !take_arrived_keys());
+    } while (!layer.backend->woken_before(Backend::kNoDeadline) || !take_arrived_keys());
   }
   if (layer.keys.empty()) return 0;
   const int code = layer.keys.front();
@@ -258,11 +268,11 @@ void flush() {
 
 int _kbhit() { return make_checks(1).key ? 1 : 0; }
 
-void kbhit_countdown(int& t) {
+void kbhit_countdown(int& t, std::initializer_list<int> unheld) {
   // The loop's first decrement comes before any check, and it checks no more
   // once t is 0: with t - 1 checks left, a key found at check m leaves t - m.
   if (--t == 0) return;
-  const Checks checks = make_checks(t);
+  const Checks checks = make_checks(t, unheld);
   t = checks.key ? t - static_cast<int>(checks.made) + 1 : 0;
 }
 

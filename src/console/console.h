@@ -3,6 +3,7 @@
 // may do to the console. Text is GBK; positions are (row, column), row first.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "console/screen_model.h"
@@ -60,7 +61,11 @@ int _kbhit();
 // the same decrements of t and the same keyboard checks at the same times,
 // leaving t where that loop would (0, or what is left when a check found a key
 // waiting), but asleep on the keyboard between a key and the last check.
-void kbhit_countdown(int& t);
+// While the window is too small for the screen the countdown holds, the
+// game standing still as in a pause, and keys wait; a key among `unheld`
+// (the game's ways out) acts at once all the same, the keys before it
+// dropped.
+void kbhit_countdown(int& t, std::initializer_list<int> unheld = {});
 // The pause in one call: the same as
 //     while (!_kbhit()) {}
 // blocking until a key waits; the key stays waiting.

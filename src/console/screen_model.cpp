@@ -20,7 +20,7 @@ ScreenModel::ScreenModel(int cols, int rows)
       dirty_rows_{0, rows_ - 1} {}
 
 void ScreenModel::resize(int cols, int rows) {
-  cols = std::max(cols, 1);
+  cols = std::max(cols, 2);  // room for a double-byte character
   rows = std::max(rows, 1);
   if (cols == cols_ && rows == rows_) return;
   std::vector<Cell> cells(static_cast<std::size_t>(cols) * rows, Cell{' ', CellPart::single, attr_});

@@ -36,7 +36,8 @@ class ScreenModel {
   bool cursor_visible() const { return cursor_visible_; }
   std::uint16_t attr() const { return attr_; }
 
-  // The console's buffer takes a new size; what fits stays, the rest is blank.
+  // The console's buffer takes a new size, two columns at least; what fits
+  // stays, the rest is blank.
   void resize(int cols, int rows);
   // Blanks every cell in the attribute in force and puts the cursor at (0, 0).
   void clear();

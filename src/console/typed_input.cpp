@@ -17,10 +17,6 @@ namespace con {
 
 namespace {
 
-// A typed line longer than this takes no more characters, as a console's line
-// buffer fills up; it keeps the pending text bounded.
-constexpr std::size_t kMaxTypedLine = 1024;
-
 constexpr int kEsc = 27;
 constexpr int kTab = 9;
 constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
@@ -92,7 +88,7 @@ bool read_typed_line(std::string& line) {
     if ((code < 0x20 && code != kTab) || code == 0x7F) continue;
     std::string character(1, static_cast<char>(code));
     if (gbk::is_lead_byte(static_cast<unsigned char>(code))) character += static_cast<char>(layer::next_code());
-    if (line.size() + character.size() > kMaxTypedLine) continue;
+    if (line.size() + character.size() > kLongestLine) continue;  // the line buffer is full
     const int row = screen.cursor_row();
     const int col = screen.cursor_col();
     line += character;

@@ -51,7 +51,7 @@ void VirtualConsole::take_resizes() {
   }
 }
 
-bool VirtualConsole::wait_input(Nanos deadline) {
+bool VirtualConsole::woken_before(Nanos deadline) {
   // A resize that has come ends the wait at once, as its signal does.
   if (!resizes_.empty() && resizes_.front().at <= now_) {
     take_resizes();

@@ -62,7 +62,7 @@ class VirtualConsole : public Backend {
 
   void present(ScreenModel& screen) override;
   Nanos now() override { return now_; }
-  bool wait_input(Nanos deadline) override;
+  bool woken_before(Nanos deadline) override;
   void take_keys(std::vector<int>& codes) override;
   bool typed_lines_from_keyboard() const override { return !piped_; }
   bool read_piped_line(std::string& line) override;

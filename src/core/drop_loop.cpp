@@ -85,8 +85,9 @@ PieceEnd start_game() {
     if (t == 0) t = kDropCount;
     // The countdown, `while (--t != 0 && !con::_kbhit()) {}`, in one call that
     // makes the same decrements and keyboard checks and leaves t where they
-    // would, sleeping on the keyboard instead of spinning (console.h).
-    con::kbhit_countdown(t);
+    // would, sleeping on the keyboard instead of spinning (console.h). In a
+    // window too small for the screen it holds, but ESC and R act at once.
+    con::kbhit_countdown(t, {ESC, kRestartKeys[0], kRestartKeys[1]});
 
     if (t == 0) {  // gravity: one row down, or lock
       if (pd(n, space_c, x + 1, y)) {

@@ -1,6 +1,6 @@
-// finish_game: the game-over screen. It compares the score with the record,
-// takes a new record holder's name and stores the record, then asks whether
-// to play again.
+// finish_game: the game-over screen. It compares the score with the record
+// stored now, takes a new record holder's name and stores the record, then
+// asks whether to play again.
 #include <cstdint>
 #include <cstdio>
 
@@ -65,13 +65,17 @@ void take_record() {
 }  // namespace
 
 Next finish_game() {
+  // Compared with the record stored now: another game in the same directory
+  // (another tab of the page) may have stored one since this game loaded max.
+  // Only a score that beats it is asked for a name.
+  const std::int32_t best = records::stored_best(game::max);
   con::cls();
   con::color(7);
   con::gotoxy(12, 12);
-  if (game::grade > game::max)
+  if (game::grade > best)
     take_record();
   else
-    show_not_beating(game::max);
+    show_not_beating(best);
 
   con::color(12);
   con::gotoxy(10, 12);

@@ -30,9 +30,12 @@ wchar_t GbkText::to_wide(unsigned char lead, unsigned char trail) const {
   return static_cast<wchar_t>(gbk::character_of(lead, trail));
 }
 
+// wchar_t is signed on x86 and unsigned on ARM: as char32_t a negative one is
+// past every character, on both.
 std::string GbkText::from_wide(wchar_t wide) const {
-  if (wide >= 0 && wide < 0x80) return std::string(1, static_cast<char>(wide));
-  const unsigned code = wide < 0 ? 0 : gbk::code_of(static_cast<char32_t>(wide));
+  const auto character = static_cast<char32_t>(wide);
+  if (character < 0x80) return std::string(1, static_cast<char>(character));
+  const unsigned code = gbk::code_of(character);
   if (code == 0) return "?";
   return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
@@ -76,8 +79,10 @@ std::size_t GbkText::convert(const std::string& gbk, std::string& out) const {
 
 bool GbkText::append_in_locale(wchar_t wide, std::string& out) const {
   if (encoding_ == Encoding::utf8) {
-    if (wide < 0 || wide > 0xFFFF) return false;  // no GBK text holds more
-    gbk::append_utf8(static_cast<char32_t>(wide), out);
+    const auto character = static_cast<char32_t>(wide);
+    if (character > 0xFFFF) return false;                          // no GBK text holds more (nor a negative wchar_t)
+    if (character >= 0xD800 && character <= 0xDFFF) return false;  // half a UTF-16 pair: UTF-8 holds none
+    gbk::append_utf8(character, out);
     return true;
   }
   if (encoding_ == Encoding::gbk) {

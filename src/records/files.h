@@ -31,6 +31,9 @@ class NewFile {
   // far, each to the same offset, in constant memory; where the platform can
   // tell them, the holes of a sparse file stay holes.
   virtual bool copy_beyond(const std::string& old) = 0;
+  // Cuts the file at the end of the bytes written so far, dropping all that
+  // lay beyond them.
+  virtual bool cut() = 0;
   // Pushes the written bytes to the disk.
   virtual bool flush() = 0;
   virtual bool close() = 0;
@@ -76,9 +79,12 @@ class FileSystem {
   // waiting up to about `wait_ms` for another game; nullptr when it cannot be
   // had.
   virtual std::unique_ptr<Lock> lock(const std::string& path, int wait_ms) = 0;
-  // Whether lock() can be had at all where `path` lies, another game's hold
-  // aside (a directory that may not be read cannot be locked).
-  virtual bool can_lock(const std::string& path) = 0;
+  // The lock of the record pair for a store that writes over the record
+  // files in place, and so never replaces the score file at `path`: as
+  // lock(), and where the platform has it, the score file's own lock too,
+  // which can be had also where the directory cannot be locked (one that may
+  // be entered but not read); nullptr when either cannot be had.
+  virtual std::unique_ptr<Lock> lock_in_place(const std::string& path, int wait_ms) { return lock(path, wait_ms); }
 };
 
 // The platform's file system.

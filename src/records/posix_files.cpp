@@ -1,7 +1,8 @@
 // The record files' file system on POSIX: regular files only, opened without
 // waiting, data and directory entries pushed to the disk, and flock(2) on the
-// working directory as the lock of the record pair. The names are in
-// posix_file_name.cpp.
+// working directory as the lock of the record pair; a store in place locks
+// the score file too, which can be locked also where the directory may be
+// entered but not read. The names are in posix_file_name.cpp.
 #include "records/posix_files.h"
 
 #include <fcntl.h>
@@ -67,6 +68,7 @@ class PosixNewFile : public NewFile {
     ::close(from);
     return copied;
   }
+  bool cut() override { return ::ftruncate(fd_, written_) == 0; }
   bool flush() override { return ::fsync(fd_) == 0; }
   bool close() override {
     const int fd = fd_;
@@ -79,13 +81,38 @@ class PosixNewFile : public NewFile {
   off_t written_ = 0;
 };
 
-class DirectoryLock : public Lock {
+// flock(2) on an open descriptor, waiting up to about `wait_ms` for another
+// holder; false when it is not had.
+bool lock_descriptor(int fd, int wait_ms) {
+  for (int tries = wait_ms / kLockPauseMs; tries >= 0; --tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || tries == 0) break;
+    const timespec pause = {0, kLockPauseMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+// Whether the file open at `fd` is the one that stands at `path` now.
+bool still_at(int fd, const std::string& path) {
+  struct stat open_file;
+  struct stat at_path;
+  return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &at_path) == 0 && open_file.st_dev == at_path.st_dev &&
+         open_file.st_ino == at_path.st_ino;
+}
+
+// The flocks held on its descriptors, let go when they close.
+class DescriptorLock : public Lock {
  public:
-  explicit DirectoryLock(int fd) : fd_(fd) {}
-  ~DirectoryLock() override { ::close(fd_); }  // which lets the lock go
+  DescriptorLock() = default;
+  explicit DescriptorLock(int fd) : fds_{fd} {}
+  ~DescriptorLock() override {
+    for (int fd : fds_) ::close(fd);
+  }
+  void add(int fd) { fds_.push_back(fd); }
 
  private:
-  int fd_;
+  std::vector<int> fds_;
 };
 
 class PosixFiles : public FileSystem {
@@ -185,21 +212,35 @@ class PosixFiles : public FileSystem {
     // The directory, not a record file: a store renames new files over those.
     const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    for (int tries = wait_ms / kLockPauseMs; tries >= 0; --tries) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<DirectoryLock>(fd);
-      if ((errno != EWOULDBLOCK && errno != EINTR) || tries == 0) break;
-      const timespec pause = {0, kLockPauseMs * 1000000L};
-      ::nanosleep(&pause, nullptr);
-    }
+    if (lock_descriptor(fd, wait_ms)) return std::make_unique<DescriptorLock>(fd);
     ::close(fd);
     return nullptr;
   }
 
-  bool can_lock(const std::string& path) override {
-    const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+  std::unique_ptr<Lock> lock_in_place(const std::string& path, int wait_ms) override {
+    auto held = std::make_unique<DescriptorLock>();
+    // The directory where it may be read, as every other store takes it.
+    const int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      held->add(dir);
+      if (!lock_descriptor(dir, wait_ms)) return nullptr;
+    }
+    // Then the score file, which a store in place never replaces; a file
+    // renamed over it while this one waited is another, whose lock is taken.
+    for (int tries = 0; tries < kMostLinks; ++tries) {
+      struct stat status;  // looked at first, as opening a device can itself do something
+      if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+      const int file = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (file < 0) return nullptr;
+      const bool locked = lock_descriptor(file, wait_ms);
+      if (locked && still_at(file, path)) {
+        held->add(file);
+        return held;
+      }
+      ::close(file);
+      if (!locked) return nullptr;
+    }
+    return nullptr;
   }
 };
 

@@ -32,6 +32,11 @@ std::size_t read_translated(const std::string& file, unsigned char* bytes, std::
   return got;
 }
 
+bool tail_changes_reading(const std::string& written, const std::string& file) {
+  return !written.empty() && written.back() == kCarriageReturn && file.size() > written.size() &&
+         file[written.size()] == kLineFeed;
+}
+
 std::int32_t score_over(const std::string& file, std::int32_t base) {
   unsigned char bytes[kScoreBytes];
   const std::size_t got = read_translated(file, bytes, kScoreBytes);

@@ -25,6 +25,12 @@ std::string translated(const std::string& bytes);
 // back; returns how many were read (fewer when the file is shorter).
 std::size_t read_translated(const std::string& file, unsigned char* bytes, std::size_t count);
 
+// Whether the bytes of `file` beyond the first `written.size()`, kept after
+// `written` put over its start, would change what `written` reads as: only
+// when `written` ends in a 0x0D and the kept byte after it is 0x0A, which
+// would read as one 0x0A with it. `file` holds at least the byte after.
+bool tail_changes_reading(const std::string& written, const std::string& file);
+
 // The score that a file's contents load over `base`: its bytes replace the
 // low bytes of `base`, lowest first, as many as the file holds, up to 4.
 std::int32_t score_over(const std::string& file, std::int32_t base);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace records {
 
@@ -12,9 +13,9 @@ constexpr char kNewSuffix[] = ".new";       // a store's new content, complete o
 constexpr char kCreatedSuffix[] = ".tmp";   // a missing file being created
 constexpr char kMarkerSuffix[] = ".ready";  // beside the score file: the new pair is complete
 
-// How long the lock is waited for: a store waits out another game's store;
-// the game set-up goes on without it soon, reading the files as they stand.
-constexpr int kStoreLockWaitMs = 3000;
+// How long a game set-up, or a game over reading the record stored now,
+// waits for the lock: not long, going on without it to read the files as
+// they stand (a store waits kStoreLockWaitMs).
 constexpr int kSetUpLockWaitMs = 100;
 
 // The bytes of a file that hold its first `count` bytes after translation:
@@ -39,12 +40,12 @@ bool write_new(FileSystem& files, const std::string& path, const std::string& by
   return written;
 }
 
-// Writes `bytes` over the start of the existing file at `path`, pushed to
-// the disk.
-bool write_in_place(FileSystem& files, const std::string& path, const std::string& bytes) {
+// Writes `bytes` over the start of the existing file at `path`, cut after
+// them unless `keep_tail`, pushed to the disk.
+bool write_in_place(FileSystem& files, const std::string& path, const std::string& bytes, bool keep_tail) {
   std::unique_ptr<NewFile> file = files.overwrite(path);
   if (file == nullptr) return false;
-  const bool written = file->write(bytes) && file->flush();
+  const bool written = file->write(bytes) && (keep_tail || file->cut()) && file->flush();
   return file->close() && written;
 }
 
@@ -130,24 +131,49 @@ void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (
   }
 }
 
+std::int32_t best_stored_now(FileSystem& files, const RecordPaths& paths, std::int32_t max) {
+  const std::unique_ptr<Lock> lock = files.lock(paths.score, kSetUpLockWaitMs);
+  if (lock != nullptr) finish_interrupted(files, paths);
+  std::string score_file;
+  if (files.read(paths.score, score_file, kScoreFileBytes) != Found::file) return max;
+  return score_over(score_file, max);
+}
+
 namespace {
+
+// A record file's new bytes, and whether the old file's bytes beyond them
+// stay.
+struct NewContent {
+  std::string bytes;
+  bool keep_tail;
+};
+
+// The new bytes of a record file that held `old_file` (its first bytes, at
+// least one more than `bytes` translated): its old tail stays unless it would
+// change what they read as.
+NewContent new_content(const std::string& bytes, const std::string& old_file) {
+  std::string file = translated(bytes);
+  const bool keep_tail = !tail_changes_reading(file, old_file);
+  return {std::move(file), keep_tail};
+}
 
 // Writes the new pair over the record files' own bytes, score first: for a
 // directory that takes no new files. A stop in the middle can leave the new
 // score beside the old name.
-bool store_in_place(FileSystem& files, const RecordPaths& paths, const std::string& score, const std::string& name) {
-  return write_in_place(files, files.target(paths.score), score) &&
-         write_in_place(files, files.target(paths.name), name);
+bool store_in_place(FileSystem& files, const RecordPaths& paths, const NewContent& score, const NewContent& name) {
+  return write_in_place(files, files.target(paths.score), score.bytes, score.keep_tail) &&
+         write_in_place(files, files.target(paths.name), name.bytes, name.keep_tail);
 }
 
 // Writes the new pair beside the record files, marks it complete and renames
 // it over them: the old pair or the new one, whatever stops it.
-bool store_whole(FileSystem& files, const RecordPaths& paths, const std::string& score, const std::string& name) {
+bool store_whole(FileSystem& files, const RecordPaths& paths, const NewContent& score, const NewContent& name) {
   const std::string score_target = files.target(paths.score);
   const std::string name_target = files.target(paths.name);
   const std::string new_score = score_target + kNewSuffix;
   const std::string new_name = name_target + kNewSuffix;
-  if (!write_new(files, new_score, score, score_target, true) || !write_new(files, new_name, name, name_target, true) ||
+  if (!write_new(files, new_score, score.bytes, score_target, score.keep_tail) ||
+      !write_new(files, new_name, name.bytes, name_target, name.keep_tail) ||
       !write_new(files, marker(paths), "", "", false)) {
     abandon(files, paths, new_score, new_name);
     return false;
@@ -169,9 +195,9 @@ StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grad
   // from this user are written over, as they stand.
   const bool in_place =
       !files.takes_new_files(files.target(paths.score)) || !files.takes_new_files(files.target(paths.name));
-  const std::unique_ptr<Lock> lock = files.lock(paths.score, kStoreLockWaitMs);
-  // Without a lock only where none can be had at all, and only in place.
-  if (lock == nullptr && !(in_place && !files.can_lock(paths.score))) return {Outcome::failed, grade};
+  const std::unique_ptr<Lock> lock =
+      in_place ? files.lock_in_place(paths.score, kStoreLockWaitMs) : files.lock(paths.score, kStoreLockWaitMs);
+  if (lock == nullptr) return {Outcome::failed, grade};
   if (!finish_interrupted(files, paths)) return {Outcome::failed, grade};
 
   // A missing file is not created here: it is the game set-up's to create.
@@ -187,8 +213,8 @@ StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grad
   const std::int32_t best = score_over(score_file, 0);
   if (holds_a_score && grade <= best) return {Outcome::beaten, best};
 
-  const std::string new_score = translated(score_bytes(grade));
-  const std::string new_name = translated(std::string(name, kNameBytes));
+  const NewContent new_score = new_content(score_bytes(grade), score_file);
+  const NewContent new_name = new_content(std::string(name, kNameBytes), name_file);
   const bool stored_pair =
       in_place ? store_in_place(files, paths, new_score, new_name) : store_whole(files, paths, new_score, new_name);
   return {stored_pair ? Outcome::stored : Outcome::failed, grade};

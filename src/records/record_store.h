@@ -13,8 +13,13 @@
 //
 // Only where this user may not create files beside the record files, and may
 // write the record files themselves, does a store write over their bytes in
-// place (under the lock where one can be had at all): a stop in the middle of
-// that can leave the new score beside the old name.
+// place, score first, under the directory's lock where it can be had and the
+// score file's own: a stop in the middle of that can leave the new score
+// beside the old name.
+//
+// A store keeps the bytes of an older, longer file beyond the new ones, except
+// where the kept byte after them would change what they read as (a new last
+// byte 0x0D before an old 0x0A): then the rest of the old file is dropped.
 //
 // Only the bytes that the format uses are read, so a huge file costs what a
 // small one does.
@@ -26,6 +31,10 @@
 #include "records/record_bytes.h"
 
 namespace records {
+
+// How long a store waits for another game's hold of the lock, in
+// milliseconds; the page's every take of its lock waits as long.
+constexpr int kStoreLockWaitMs = 3000;
 
 // The two record files, in the file system's own form.
 struct RecordPaths {
@@ -49,6 +58,12 @@ struct StoreResult {
 // file from the values given; both become 0 and empty when either file is
 // unusable.
 void load(FileSystem& files, const RecordPaths& paths, std::int32_t& max, char (&name)[kNameBytes]);
+
+// The best score stored now, as load() would read it over `max` (the record
+// as this game loaded it), without creating anything: `max` itself when the
+// score file cannot be read. Read under the lock where it can be had within
+// a game set-up's wait, and as the files stand without it.
+std::int32_t best_stored_now(FileSystem& files, const RecordPaths& paths, std::int32_t max);
 
 // Stores `grade` and `name` when `grade` beats the best score stored now.
 StoreResult store(FileSystem& files, const RecordPaths& paths, std::int32_t grade, const char (&name)[kNameBytes]);

@@ -16,6 +16,8 @@ RecordPaths working_dir_paths() { return {native_file_name(kScoreFile), native_f
 
 void read_file(std::int32_t& max, char (&name)[kNameBytes]) { load(platform_files(), working_dir_paths(), max, name); }
 
+std::int32_t stored_best(std::int32_t max) { return best_stored_now(platform_files(), working_dir_paths(), max); }
+
 StoreResult write_file(std::int32_t grade, const char (&name)[kNameBytes]) {
   return store(platform_files(), working_dir_paths(), grade, name);
 }

@@ -18,6 +18,11 @@ namespace records {
 // creating a missing file first from the values given.
 void read_file(std::int32_t& max, char (&name)[kNameBytes]);
 
+// The best score stored now, which another game may have stored since this
+// one's read_file loaded `max`: read as read_file reads it over `max`, and
+// `max` itself where the score file cannot be read. Creates nothing.
+std::int32_t stored_best(std::int32_t max);
+
 // write_file: stores `grade` as the best score and `name` as its holder's,
 // both or neither, unless the files hold as high a score by now.
 StoreResult write_file(std::int32_t grade, const char (&name)[kNameBytes]);

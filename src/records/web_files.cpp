@@ -17,8 +17,9 @@
 #include <utility>
 
 #include "records/posix_files.h"
+#include "records/record_store.h"
 
-EM_ASYNC_JS(int, page_lock_records, (), { return await Module.lockRecords(); });
+EM_ASYNC_JS(int, page_lock_records, (int patience_ms), { return await Module.lockRecords(patience_ms); });
 EM_JS(void, page_unlock_records, (), { Module.unlockRecords(); });
 EM_ASYNC_JS(int, page_load_stored_records, (), { return await Module.loadStoredRecords(); });
 EM_ASYNC_JS(int, page_store_changed_records, (), { return await Module.storeChangedRecords(); });
@@ -44,6 +45,7 @@ class MemoryNewFile : public NewFile {
   explicit MemoryNewFile(std::unique_ptr<NewFile> file) : file_(std::move(file)) {}
   bool write(const std::string& bytes) override { return file_->write(bytes); }
   bool copy_beyond(const std::string& old) override { return file_->copy_beyond(old); }
+  bool cut() override { return file_->cut(); }
   bool flush() override { return true; }
   bool close() override { return file_->close(); }
 
@@ -74,16 +76,15 @@ class WebFiles : public FileSystem {
 
   bool flush_dir(const std::string&) override { return !holding_lock || page_store_changed_records() != 0; }
 
-  // The page's lock waits as long as web/records_lock.js lets it, whatever
+  // Every take of the page's lock waits as long as a store's, whatever
   // `wait_ms`: the records in the browser are loaded only under it.
   std::unique_ptr<Lock> lock(const std::string&, int) override {
-    if (page_lock_records() == 0) return nullptr;
+    if (page_lock_records(kStoreLockWaitMs) == 0) return nullptr;
     auto lock = std::make_unique<PageLock>();
     // Without the browser's storage the files in memory are all there is.
     page_load_stored_records();
     return lock;
   }
-  bool can_lock(const std::string&) override { return true; }
 
  private:
   FileSystem& files_ = posix_files();

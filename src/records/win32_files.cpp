@@ -85,6 +85,11 @@ class Win32NewFile : public NewFile {
     CloseHandle(from);
     return copied;
   }
+  bool cut() override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(written_);
+    return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && SetEndOfFile(file_);
+  }
   bool flush() override { return FlushFileBuffers(file_) != 0; }
   bool close() override {
     const HANDLE file = file_;
@@ -202,8 +207,6 @@ class Win32Files : public FileSystem {
     }
     return nullptr;
   }
-
-  bool can_lock(const std::string&) override { return true; }
 };
 
 }  // namespace

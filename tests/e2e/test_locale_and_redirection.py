@@ -1,7 +1,9 @@
 """Locales (GBK and GB18030 through luit, C) and redirected standard input and output."""
 
+import os
 import shutil
 import subprocess
+import tempfile
 
 from screens import (check_game_screen, check_start_screen, leave_with_escape, piece_at, spawned_piece, wait_spawn,
                      well_cells)
@@ -62,6 +64,47 @@ def test_piped_1_starts_a_game_played_from_the_keyboard(binary):
         leave_with_escape(game, "ESC and a key with piped input")
 
 
+# Runs the game with its standard input from a file and writes its peak memory (KiB) where the first
+# argument says: python3 -c MEASURED out input game...
+MEASURED = ("import os, resource, sys\n"
+            "out, stdin, command = sys.argv[1], sys.argv[2], sys.argv[3:]\n"
+            "child = os.fork()\n"
+            "if child == 0:\n"
+            "    fd = os.open(stdin, os.O_RDONLY); os.dup2(fd, 0); os.close(fd)\n"
+            "    os.execv(command[0], command)\n"
+            "_, status = os.waitpid(child, 0)\n"
+            "open(out, 'w').write('%d' % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n"
+            "sys.exit(os.waitstatus_to_exitcode(status) & 0xFF)\n")
+
+
+def test_standard_input_that_never_ends_a_line_ends_at_once_in_bounded_memory(binary):
+    # yunjie < /dev/zero: the piped line is cut at 1024 bytes, which are no menu number, so the start sequence
+    # returns at once; the memory used stays that of a run that reads "4" (more than 8 MiB over it fails).
+    peaks = {}
+    with tempfile.TemporaryDirectory(prefix="yunjie-peak-") as files:
+        four = os.path.join(files, "four")
+        with open(four, "w") as f:
+            f.write("4\n")
+        for what, stdin in (("4", four), ("/dev/zero", "/dev/zero")):
+            peak_file = os.path.join(files, "peak")
+            with Game(binary, prefix=["python3", "-c", MEASURED, peak_file, stdin]) as game:
+                game.check_restored(0, "yunjie < %s" % what)
+            with open(peak_file) as f:
+                peaks[what] = int(f.read())
+    print("peak memory: %d KiB reading 4, %d KiB reading /dev/zero" % (peaks["4"], peaks["/dev/zero"]))
+    check(peaks["/dev/zero"] <= peaks["4"] + 8 * 1024,
+          "yunjie < /dev/zero peaked at %d KiB, a run that reads 4 at %d KiB" % (peaks["/dev/zero"], peaks["4"]))
+
+
+def test_closed_standard_input_reads_the_menu_from_the_keyboard(binary):
+    # yunjie <&-: the terminal opened for the keys must not land on descriptor 0 and be read as a pipe.
+    with Game(binary, prefix=["sh", "-c", 'exec "$@" <&-', "sh"]) as game:
+        check_start_screen(game, "the start screen with standard input closed")
+        game.line("1")
+        check_game_screen(game, "the game screen after 1 and Enter typed with standard input closed")
+        leave_with_escape(game, "ESC and a key with standard input closed")
+
+
 def test_stdout_not_a_terminal_ends_with_1_and_one_line(binary):
     with Game(binary, stdout_to_file=True) as game:
         game.check_restored(1, "yunjie > file")
@@ -89,6 +132,8 @@ if __name__ == "__main__":
         test_c_locale_still_shows_the_chinese_text,
         test_piped_4_ends_at_once,
         test_piped_1_starts_a_game_played_from_the_keyboard,
+        test_standard_input_that_never_ends_a_line_ends_at_once_in_bounded_memory,
+        test_closed_standard_input_reads_the_menu_from_the_keyboard,
         test_stdout_not_a_terminal_ends_with_1_and_one_line,
         test_term_dumb_writes_nothing_to_the_terminal_before_refusing,
     ])

@@ -56,6 +56,9 @@ def start_game_without_o(game):
     for _ in range(30):
         if kind != 5:
             return kind, row
+        # The game seeds its pieces from the clock's second: a game set up in the same second would begin
+        # with the same O.
+        time.sleep(1.05)
         game.keys("R")
         kind, row = start_game(game)
     raise Failure("thirty games in a row began with an O")

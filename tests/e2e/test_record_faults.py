@@ -1,5 +1,6 @@
-"""The record pair under faults: two games finishing at once in one working directory, and a lock that is never let
-go. Afterwards the files hold the old record or the new one, byte for byte, never a mix."""
+"""The record pair under faults: two games finishing at once in one working directory, a record another game stores
+while one is played, and a lock that is never let go. Afterwards the files hold the old record or the new one, byte
+for byte, never a mix."""
 
 import fcntl
 import os
@@ -9,6 +10,8 @@ from screens import (EQUAL, NAME_PROMPT, SAVE_FAILED, check_game_screen, check_s
                      new_record)
 from test_records import NAME_FILE, SCORE_FILE, answer_n_and_leave, answer_question_after_error, play_to_the_top
 from tmux_harness import Game, check, run_tests
+
+BELOW_300 = (12, 12, 7, "请继续努力，你与最高记录只差：300")
 
 # Both files longer than their written bytes, which every write keeps.
 OLD = {SCORE_FILE: b"\xff\xff\xff\xff\xee", NAME_FILE: b"zhangsan" + bytes(42) + b"TAIL"}  # -1 by zhangsan
@@ -59,6 +62,28 @@ def test_two_games_finishing_together_store_one_whole_record(binary):
                   (round_number, winners[0], files))
 
 
+def test_a_record_stored_while_a_game_is_played_is_what_its_game_over_compares_with(binary):
+    """This game is set up against 0; another game in the same directory stores (300, Wu) while it is played. Ended
+    with 0 points, it says how far it is behind the 300 stored now (it said it tied), asks for no name, and leaves
+    the other game's record as it stands."""
+    zero = {SCORE_FILE: bytes(4), NAME_FILE: bytes(50)}
+    with Game(binary, files=zero) as game:
+        check_start_screen(game)
+        game.line("1")
+        check_game_screen(game, "the panel with the record 0", best="0")
+        stored = {SCORE_FILE: b"\x2c\x01\x00\x00", NAME_FILE: b"Wu" + bytes(48)}
+        for name, content in stored.items():  # as a store brings its pair in: by renames
+            path = os.path.join(game.work, name)
+            with open(path + ".new", "wb") as new_file:
+                new_file.write(content)
+            os.rename(path + ".new", path)
+        play_to_the_top(game)
+        check_screen(game, [BELOW_300] + answer_question_after_error(), "the game-over screen of 0 points")
+        check(not game.screen().contains("请输入你的名字"), "a name was asked for a score below the record")
+        check(left_files(game) == stored, "the files hold %r" % left_files(game))
+        answer_n_and_leave(game, "the answer n and a key")
+
+
 def test_a_lock_that_is_never_let_go_fails_the_store(binary):
     """Something else holds the record lock and never lets go: the game waits a little, says that the record was
     not saved, and goes on; the old pair stays."""
@@ -79,5 +104,6 @@ def test_a_lock_that_is_never_let_go_fails_the_store(binary):
 if __name__ == "__main__":
     run_tests([
         test_two_games_finishing_together_store_one_whole_record,
+        test_a_record_stored_while_a_game_is_played_is_what_its_game_over_compares_with,
         test_a_lock_that_is_never_let_go_fails_the_store,
     ])

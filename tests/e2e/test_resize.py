@@ -2,7 +2,7 @@
 
 import time
 
-from screens import (GAME_FREE, KEY_HELP, START_FREE, START_SCREEN, check_game_screen, check_screen,
+from screens import (END_SCREEN, GAME_FREE, KEY_HELP, START_FREE, START_SCREEN, check_game_screen, check_screen,
                      check_small_screen, check_start_screen, game_screen, leave_with_escape, piece_at, start_screen,
                      wait_spawn, well_cells)
 from tmux_harness import Game, check, run_tests
@@ -117,6 +117,24 @@ def test_a_window_too_small_during_play_holds_the_piece(binary):
         leave_with_escape(game, "ESC and a key after the hold", shell_screen=SHELL_SCREEN_AFTER_RESIZES)
 
 
+def test_in_an_80x24_window_that_keeps_its_size_esc_and_r_act_at_once(binary):
+    # A terminal that ignores the size requests holds the game (the notice shows), but not its ways out: ESC
+    # brings the end screen, shown as far as it fits, and a key ends the game; R brings the start screen back.
+    with Game(binary, width=80, height=24) as game:
+        game.wait_for("[1] [2] [3] [4]")
+        game.line("1")
+        check_small_screen(game, game_screen(), GAME_FREE, (60, 30), "the game screen in 80 x 24")
+        game.keys("r")
+        check_small_screen(game, START_SCREEN, START_FREE, (110, 30), "the start screen after R in 80 x 24")
+        game.line("1")
+        check_small_screen(game, game_screen(), GAME_FREE, (60, 30), "the game screen again in 80 x 24")
+        game.keys("Escape")
+        check_small_screen(game, END_SCREEN, (), (60, 30), "the end screen after ESC in 80 x 24", timeout=3)
+        game.keys("x")
+        status = game.wait_exit(timeout=3)
+        check(status == 0, "ESC and a key in 80 x 24: exit status %d" % status)
+
+
 if __name__ == "__main__":
     run_tests([
         test_start_in_40x15_shows_the_notice_and_growing_shows_the_start_screen,
@@ -124,4 +142,5 @@ if __name__ == "__main__":
         test_resize_on_a_help_page,
         test_resize_during_play,
         test_a_window_too_small_during_play_holds_the_piece,
+        test_in_an_80x24_window_that_keeps_its_size_esc_and_r_act_at_once,
     ])

@@ -4,8 +4,9 @@ Each Game owns one tmux server (its own -L socket, started with -f /dev/null
 and killed when the game is closed) and one fresh temporary directory: the
 game's working directory "work" (empty unless the test puts files there) and
 the harness's own files beside it. The game runs under a small shell wrapper
-that records `stty -g` before and after the run and the exit status, and
-writes the game's PID to a file just before it execs the game. The wrapper
+that records `stty -g` and the flags of the terminal's open file before and
+after the run and the exit status, and writes the game's PID to a file just
+before it execs the game. The wrapper
 has job control on, as a user's shell: the game is a job in the terminal's
 foreground, and a stopped game is brought back with fg when the test asks.
 
@@ -252,7 +253,7 @@ class Game:
 
     def __init__(self, binary, width=110, height=30, env=None, prefix=(), stdin=None, stdout_to_file=False,
                  files=None, directories=(), shell_outlives_hangup=False, held=False, record_death=False,
-                 raw_log=False):
+                 raw_log=False, background=False):
         """
         binary: the game; env: variables for the game on top of LANG=C.UTF-8 (LC_* unset);
         prefix: a command put before the game (e.g. luit); stdin: bytes piped into the game;
@@ -264,7 +265,9 @@ class Game:
         record_death: the game runs as the child of a small waiter that records how it ended, an exit
         status or a signal (death()), which a shell's status cannot tell apart;
         raw_log: keep every byte the pane's program writes to its terminal, from the start, for
-        raw_output().
+        raw_output();
+        background: the wrapper starts the game in the background (`yunjie &`) and waits until it has
+        stopped, as it does when it changes the terminal's mode; resume() brings it to the foreground.
         """
         self.binary = os.path.abspath(binary)
         self.width, self.height = width, height
@@ -283,7 +286,7 @@ class Game:
         self.tmux_env["LANG"] = "C.UTF-8"
         self.last_screen = None
         self._write_wrapper(env or {}, list(prefix), stdin, stdout_to_file, shell_outlives_hangup, held,
-                            record_death)
+                            record_death, background)
         self.raw_log = raw_log
         self._started = False
         self.socket = None
@@ -294,7 +297,8 @@ class Game:
     def _path(self, name):
         return os.path.join(self.meta, name)
 
-    def _write_wrapper(self, env, prefix, stdin, stdout_to_file, shell_outlives_hangup, held, record_death):
+    def _write_wrapper(self, env, prefix, stdin, stdout_to_file, shell_outlives_hangup, held, record_death,
+                       background):
         q = shlex.quote
         game = ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LC_MESSAGES", "LANG=C.UTF-8"]
         game += ["%s=%s" % (k, v) for k, v in env.items()]
@@ -317,15 +321,21 @@ class Game:
         # does: a stopped game is then reported to the wrapper, which brings it back with fg on request.
         # The wrapper outlives the game's signals to record its status. It leaves a hang-up of the terminal
         # alone, as a login shell does: it ends, and the kernel sends SIGHUP to the game's job.
+        # The flags of the terminal's open file, which the game shares with the wrapper, are recorded from
+        # /proc (through the standard input of grep, the same open file) before and after the run: the game
+        # must leave them as it found them.
+        jobs = q(self._path("jobs"))
         script = "\n".join([
             "trap : INT QUIT TERM TSTP" + (" HUP" if shell_outlives_hangup else ""),
             "set -m",
             "cd %s || exit 99" % q(self.work),
             "stty -g > %s 2>&1" % q(self._path("stty-before")),
+            "grep '^flags:' /proc/self/fdinfo/0 > %s" % q(self._path("file-flags-before")),
             "until [ -e %s ]; do sleep 0.02; done" % q(self._path("go")) if held else ":",
             "printf '%%s\\n' %s" % q(SHELL_LINE),
-            run,
+            run + (" &" if background else ""),
             "status=$?",
+            "until jobs > %s && grep -q Stopped %s; do sleep 0.02; done" % (jobs, jobs) if background else ":",
             "while jobs > %s && grep -q Stopped %s; do" % (q(self._path("jobs")), q(self._path("jobs"))),
             "  : > %s" % q(self._path("stopped")),
             "  until [ -e %s ]; do sleep 0.02; done" % q(self._path("fg")),
@@ -334,6 +344,7 @@ class Game:
             "  status=$?",
             "done",
             "stty -g > %s 2>&1" % q(self._path("stty-after")),
+            "grep '^flags:' /proc/self/fdinfo/0 > %s" % q(self._path("file-flags-after")),
             "echo $status > %s && mv %s %s" % (q(self._path("status.part")), q(self._path("status.part")),
                                                q(self._path("status"))),
             "printf '%%s' %s" % q(EXIT_MARKER),
@@ -613,6 +624,11 @@ class Game:
         with open(self._path("stty-before")) as f:
             return f.read().strip()
 
+    def file_flags(self, when):
+        """The flags of the terminal's open file (from /proc) "before" or "after" the run."""
+        with open(self._path("file-flags-" + when)) as f:
+            return int(f.read().split(":", 1)[-1].strip(), 8)
+
     def stty_after(self):
         with open(self._path("stty-after")) as f:
             return f.read().strip()
@@ -647,6 +663,11 @@ class Game:
         if self.stty_after() != self.stty_before():
             faults.append("stty -g after the run differs:\n    before %s\n    after  %s" %
                           (self.stty_before(), self.stty_after()))
+        # Only O_NONBLOCK is the game's to set and give back: a build run before it (make) may set O_APPEND.
+        if (self.file_flags("after") ^ self.file_flags("before")) & os.O_NONBLOCK:
+            faults.append("the terminal's open file is left with O_NONBLOCK %s after the run (flags before %o, "
+                          "after %o)" % ("set" if self.file_flags("after") & os.O_NONBLOCK else "cleared",
+                                         self.file_flags("before"), self.file_flags("after")))
         _, _, visible, alternate = self.cursor()
         if not visible:
             faults.append("the cursor is hidden after the run")

@@ -50,4 +50,30 @@ TEST(GbkText, ConvertsSingleCharacters) {
   EXPECT_EQ(utf8.from_wide(L'\U0001F600'), "?") << "no GBK code";
 }
 
+TEST(GbkText, AppendsACharacterOnlyWhereTheLocaleHoldsIt) {
+  struct Case {
+    const char* what;
+    const char* encoding;
+    wchar_t wide;
+    const char* appended;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"a GBK character in UTF-8", "UTF-8", L'\u4E91', "\xE4\xBA\x91"},
+      {"a character GBK lacks in UTF-8", "UTF-8", L'\u0100', "\xC4\x80"},
+      {"the first half of a UTF-16 pair", "UTF-8", static_cast<wchar_t>(0xD800), nullptr},
+      {"the last half of a UTF-16 pair", "UTF-8", static_cast<wchar_t>(0xDFFF), nullptr},
+      {"a character beyond 16 bits", "UTF-8", L'\U0001F600', nullptr},
+      {"a GBK character in GBK", "GBK", L'\u4E91', "\xD4\xC6"},
+      {"a character GBK lacks in GBK", "GBK", L'\u0100', nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    const bool held = gbk::GbkText(c.encoding).append_in_locale(c.wide, out);
+    EXPECT_EQ(held, c.appended != nullptr) << c.what;
+    if (held && c.appended != nullptr) {
+      EXPECT_EQ(out, c.appended) << c.what;
+    }
+  }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
-"""The install tree of `cmake --install`, the manual pages, the desktop entry and icon, and the Debian package.
+"""The install tree of `cmake --install`, the manual pages, the desktop entry and icon, the AppStream metainfo, and
+the Debian package.
 
 usage: test_install.py SOURCE_DIR BUILD_DIR [TEST_NAME]
-The build folder's own install goes into a temporary prefix; the package is built in a temporary build folder
-of its own (tools/build-deb.sh) and unpacked with dpkg -x. Python 3 standard library only.
+The build folder's own install goes into a temporary prefix; the package is built by dpkg-buildpackage from a
+clean copy of the checkout (tools/build-deb.sh, without its unit tests) and unpacked with dpkg -x. Python 3 standard library only.
 """
 
 import gzip
@@ -22,6 +23,7 @@ DATA_FILES = [
     "share/man/zh_CN/man6/yunjie.6",
     "share/applications/yunjie.desktop",
     "share/icons/hicolor/scalable/apps/yunjie.svg",
+    "share/metainfo/org.example.yunjie.metainfo.xml",
 ]
 # What each manual page must tell, in either language: options, sizes, record files, exit statuses, locales.
 MAN_FACTS = ["--help", "--version", "110", "60", "30", "云阶叠星谣记录.txt", "云阶叠星谣记录名字.txt", "GBK", "GB18030",
@@ -133,12 +135,70 @@ def test_desktop_entry_and_icon(source_dir, build_dir, scratch):
     check(root.tag == "{http://www.w3.org/2000/svg}svg" and root.get("viewBox"), "the icon is no scalable SVG image")
 
 
+def appstream_faults(command):
+    """What appstreamcli reports beyond success: its lines of errors, warnings, infos and pedantic hints."""
+    result = subprocess.run(command, capture_output=True)
+    output = result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace")
+    faults = [line.strip() for line in output.splitlines() if re.match(r"\s*[EWIP]: ", line)]
+    if result.returncode != 0 and not faults:
+        faults = [output.strip()]
+    return faults
+
+
+def test_appstream_metainfo_lists_the_installed_game(source_dir, build_dir, scratch):
+    if shutil.which("appstreamcli") is None:
+        raise Skip("appstreamcli is not installed")
+    metainfo = os.path.join(source_dir, "data/yunjie.metainfo.xml")
+    faults = appstream_faults(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo])
+    check(not faults, "appstreamcli validate: %s" % faults)
+    # The installed tree as a software centre reads it: the metainfo under the name of its id, beside the
+    # desktop entry that it launches.
+    prefix = os.path.join(scratch, "prefix")
+    run(["cmake", "--install", build_dir, "--prefix", prefix])
+    faults = appstream_faults(["appstreamcli", "validate-tree", "--no-net", "--pedantic", prefix])
+    check(not faults, "appstreamcli validate-tree on the install tree: %s" % faults)
+
+    component = ElementTree.parse(metainfo).getroot()
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+
+    def texts(tag):
+        return {element.get(lang): "".join(element.itertext()).strip() for element in component.findall(tag)}
+
+    component_id = component.findtext("id")
+    check(os.path.isfile(os.path.join(prefix, "share/metainfo/%s.metainfo.xml" % component_id)),
+          "the metainfo is not installed as share/metainfo/%s.metainfo.xml" % component_id)
+    check(texts("name") == {None: "Yunjie", "zh_CN": GAME_NAME}, "the names are %s" % texts("name"))
+    check(set(texts("summary")) == {None, "zh_CN"}, "the summaries are %s" % texts("summary"))
+    paragraphs = {paragraph.get(lang) for paragraph in component.findall("description/p")}
+    check(paragraphs == {None, "zh_CN"}, "the description's paragraphs are in %s" % paragraphs)
+    images = [image.text for image in component.findall("screenshots/screenshot/image")]
+    check(images and all(image.startswith("https://") for image in images), "the screenshots are %s" % images)
+    rating = component.find("content_rating")
+    check(rating is not None and rating.get("type") == "oars-1.1", "no OARS content rating")
+    # What it names must be what the install puts there.
+    binaries = [binary.text for binary in component.findall("provides/binary")]
+    check(binaries == ["yunjie"] and os.access(os.path.join(prefix, "bin/yunjie"), os.X_OK),
+          "provides/binary names %s" % binaries)
+    launchables = [(launchable.get("type"), launchable.text) for launchable in component.findall("launchable")]
+    check(launchables == [("desktop-id", "yunjie.desktop")] and
+          os.path.isfile(os.path.join(prefix, "share/applications/yunjie.desktop")),
+          "the launchables are %s" % launchables)
+    releases = [release.get("version") for release in component.findall("releases/release")]
+    check(releases[:1] == [project_version(source_dir)], "the newest release is %s, not version %s" %
+          (releases[:1], project_version(source_dir)))
+
+
 def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratch):
-    for tool in ["dpkg-deb", "dpkg-shlibdeps", "cpack"]:
+    for tool in ["dpkg-deb", "dpkg-shlibdeps"]:
+        if shutil.which(tool) is None:
+            raise Skip("%s is not installed" % tool)
+    for tool in ["dpkg-buildpackage", "dh"]:
         if shutil.which(tool) is None:
             raise Skip("%s is not installed" % tool)
     package_build = os.path.join(scratch, "build-deb")
-    result = run(["sh", os.path.join(source_dir, "tools/build-deb.sh"), package_build])
+    # The unit tests that the Debian build runs are this build's own (-L unit).
+    result = run(["sh", os.path.join(source_dir, "tools/build-deb.sh"), package_build],
+                 env=dict(os.environ, DEB_BUILD_OPTIONS="nocheck"))
     package = result.stdout.decode().strip()
     version = project_version(source_dir)
     check(os.path.basename(package).startswith("yunjie_%s_" % version), "the package is %s" % package)
@@ -158,7 +218,7 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
           (sorted(found), sorted(expected - found), sorted(found - expected)))
     for page in ["man/man6/yunjie.6", "man/zh_CN/man6/yunjie.6"]:
         with gzip.open(os.path.join(root, "usr/share", page + ".gz")) as packed, \
-                open(os.path.join(package_build, page), "rb") as built:
+                open(os.path.join(build_dir, page), "rb") as built:
             check(packed.read() == built.read(), "the package's %s.gz is not the built page" % page)
     binary = os.path.join(root, "usr/games/yunjie")
     check_version(binary, source_dir)
@@ -167,17 +227,36 @@ def test_debian_package_puts_the_game_in_usr_games(source_dir, build_dir, scratc
         first = changelog.readline()
     check(first.startswith("yunjie (%s) " % version), "the changelog's first entry is %r, not version %s" %
           (first, version))
-    # Debian's libtinfo is shared, so that its security updates reach the game.
-    check(re.search(rb"libtinfo\.so", run(["ldd", binary]).stdout) is not None,
-          "the package's game does not load libtinfo as a shared library")
+    # Debian's libtinfo and C++ runtime are shared, so that their security updates reach the game.
+    loaded = run(["ldd", binary]).stdout
+    for library in [b"libtinfo.so", b"libstdc++.so"]:
+        check(library in loaded, "the package's game does not load %s as a shared library" % library.decode())
 
-    # As Debian's archive checks its packages: no error, no warning.
+    # As Debian's archive checks an upload: the source package, the binary package and the .changes that
+    # names them, with no tag at all.
     if shutil.which("lintian") is not None:
-        lint = subprocess.run(["lintian", "--pedantic", "-I", package], capture_output=True).stdout.decode()
-        faults = [line for line in lint.splitlines() if line.startswith(("E:", "W:"))]
-        check(not faults, "lintian reports %s" % faults)
+        changes = package[:-len(".deb")] + ".changes"
+        result = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True)
+        lint = result.stdout.decode()
+        check(result.returncode in (0, 1), "lintian did not run on %s (%d): %s" % (
+            os.path.basename(changes), result.returncode, result.stderr.decode(errors="replace")))
+        check(not lint.strip(), "lintian on %s reports %s" % (os.path.basename(changes), lint.splitlines()))
     else:
         print("lintian is not installed: the package is not linted")
+
+    # CPack's package of a build folder takes its fields, copyright and changelog from debian/ as dh does.
+    if shutil.which("cpack") is not None:
+        cpack_dir = os.path.join(scratch, "cpack")
+        run(["cpack", "-G", "DEB", "-B", cpack_dir, "--config", os.path.join(build_dir, "CPackConfig.cmake")])
+        cpack_package = os.path.join(cpack_dir, os.path.basename(package))
+        for name in ["Maintainer", "Section", "Priority", "Description"]:
+            ours, theirs = (run(["dpkg-deb", "-f", deb, name]).stdout for deb in [cpack_package, package])
+            check(ours == theirs, "CPack's package's %s is %r, dh's %r" % (name, ours, theirs))
+        cpack_root = os.path.join(scratch, "cpack-root")
+        run(["dpkg", "-x", cpack_package, cpack_root])
+        for name in ["usr/share/doc/yunjie/copyright", "usr/share/doc/yunjie/changelog.gz"]:
+            with open(os.path.join(cpack_root, name), "rb") as ours, open(os.path.join(root, name), "rb") as theirs:
+                check(ours.read() == theirs.read(), "CPack's package's %s is not dh's" % name)
 
     # Every library the binary loads must come from a package that Depends names.
     depends = {re.sub(r"\s*\(.*\)", "", alternative).strip()
@@ -223,6 +302,7 @@ TESTS = [
     test_install_puts_the_game_in_bin_and_its_files_in_share,
     test_manual_pages_format_without_warnings_and_tell_the_facts,
     test_desktop_entry_and_icon,
+    test_appstream_metainfo_lists_the_installed_game,
     test_debian_package_puts_the_game_in_usr_games,
     test_windows_icon_holds_every_size_as_png,
 ]

@@ -183,6 +183,20 @@ TEST_F(KeyDecoderTest, HandsOnACursorPositionReport) {
             (std::vector<con::KeyEvent>{con::KeyEvent::of_character('a'), report, con::KeyEvent::of_character('b')}));
 }
 
+// glibc's UTF-8 decodes these old forms to values beyond Unicode; each is one
+// unreadable character.
+TEST_F(KeyDecoderTest, AValueBeyondUnicodeIsNoCharacter) {
+  for (const std::string bytes :
+       {"\xf4\x90\x80\x80", "\xf7\xbf\xbf\xbf", "\xf8\x88\x80\x80\x80", "\xfd\xbf\xbf\xbf\xbf\xbf"}) {
+    con::KeyDecoder decoder;
+    std::vector<con::KeyEvent> events;
+    const std::string typed = bytes + "a";
+    decoder.feed(typed.data(), typed.size(), events);
+    EXPECT_EQ(events, (std::vector<con::KeyEvent>{con::KeyEvent::of_character('?'), con::KeyEvent::of_character('a')}))
+        << bytes.size() << " bytes";
+  }
+}
+
 TEST_F(KeyDecoderTest, DropsEndlessGarbageInsteadOfWaitingForIt) {
   con::KeyDecoder decoder;
   std::vector<con::KeyEvent> events;
@@ -190,6 +204,17 @@ TEST_F(KeyDecoderTest, DropsEndlessGarbageInsteadOfWaitingForIt) {
   decoder.feed(bytes.data(), bytes.size(), events);
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(codes_of(events), (std::vector<int>{'x'}));
+}
+
+TEST_F(KeyDecoderTest, GarbageEndsWithTheWait) {
+  con::KeyDecoder decoder;
+  std::vector<con::KeyEvent> events;
+  const std::string garbage = "\x1b[" + std::string(40, '1');
+  decoder.feed(garbage.data(), garbage.size(), events);
+  decoder.flush(events);
+  const std::string typed = "12";
+  decoder.feed(typed.data(), typed.size(), events);
+  EXPECT_EQ(codes_of(events), (std::vector<int>{'1', '2'})) << "keys typed after the wait";
 }
 
 }  // namespace

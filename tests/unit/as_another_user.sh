@@ -2,10 +2,13 @@
 # Runs the unit tests that a GoogleTest filter names as a user who is not the
 # superuser, for whom file permissions hold: as the user running this, or, for
 # root, as nobody through setpriv. Exits 77 (skipped) when neither can be had.
-# Usage: as_another_user.sh path/to/unit_tests FILTER
+# Usage: as_another_user.sh path/to/unit_tests FILTER [EMULATOR...]
+# An emulator (a cross build's, such as qemu-aarch64-static -L SYSROOT) runs
+# the program.
 set -u
 program=$1
 filter=$2
+shift 2
 if [ "$(id -u)" -eq 0 ]; then
   if ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
     echo "SKIP: no setpriv or no user nobody to run as"
@@ -23,9 +26,9 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "SKIP: nobody may not run $program"
     exit 77
   fi
-  output=$(cd / && TMPDIR=/tmp as_nobody "$program" --gtest_filter="$filter" 2>&1)
+  output=$(cd / && TMPDIR=/tmp as_nobody "$@" "$program" --gtest_filter="$filter" 2>&1)
 else
-  output=$("$program" --gtest_filter="$filter" 2>&1)
+  output=$("$@" "$program" --gtest_filter="$filter" 2>&1)
 fi
 status=$?
 printf '%s\n' "$output"

@@ -131,9 +131,9 @@ class WaitWatcher : public con::VirtualConsole {
     VirtualConsole::present(screen);
     shown_ = screen.row_text(0);
   }
-  bool wait_input(Nanos deadline) override {
+  bool woken_before(Nanos deadline) override {
     shown_at_waits.push_back(shown_);
-    return VirtualConsole::wait_input(deadline);
+    return VirtualConsole::woken_before(deadline);
   }
   bool read_piped_line(std::string& line) override {
     shown_at_waits.push_back(shown_);
@@ -183,10 +183,10 @@ TEST(ConsoleWaits, AnEventWithoutAKeyBringsThePresentBeforeTheNextWait) {
   struct EventConsole : con::VirtualConsole {
     bool event_pending = true;
     std::vector<std::uint64_t> presents_at_waits;
-    bool wait_input(Nanos deadline) override {
+    bool woken_before(Nanos deadline) override {
       presents_at_waits.push_back(presents());
       if (std::exchange(event_pending, false)) return true;
-      return VirtualConsole::wait_input(deadline);
+      return VirtualConsole::woken_before(deadline);
     }
   };
   const struct {

@@ -408,6 +408,38 @@ TEST_F(DropLoop, AWindowTooSmallHoldsThePieceUntilItFitsAgain) {
   }
 }
 
+// ESC and R act at once in a window that stays too small, the keys held
+// before them dropped; the end screen's key is read in the small window too.
+TEST_F(DropLoop, InAWindowTooSmallEscAndRActAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    PieceEnd end;
+  };
+  const Case cases[] = {
+      {"ESC, then a key for the end screen", {{200, 'K'}, {300, 27}, {400, 'x'}}, PieceEnd::quit},
+      {"R", {{200, 'K'}, {300, 'R'}}, PieceEnd::restart},
+      {"r", {{300, 'r'}}, PieceEnd::restart},
+      {"Insert", {{300, kPrefix, 82}}, PieceEnd::restart},
+      {"S, held, then ESC", {{200, 'S'}, {300, 27}, {400, 'x'}}, PieceEnd::quit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core_well::lay_out_empty_well();
+    console.resize_at(100, 50, 20);  // and it never fits again
+    const con::Backend::Nanos start = console.now();
+    EXPECT_EQ(run(5, c.keys), c.end);
+    EXPECT_EQ(console.keys_left(), 0U);
+    EXPECT_LE((console.now() - start) / con::Pacer::kCheckPace, 401) << "the way out waited for the window";
+    if (c.end == PieceEnd::quit) {
+      EXPECT_EQ(con::screen().row_text(19), std::string(20, ' ') + GBK("---游戏结束!---"));
+      EXPECT_EQ(con::screen().row_text(20), std::string(20, ' ') + GBK("---按任意键退出!---"));
+    } else {
+      EXPECT_EQ(con::screen().cols(), 110);
+    }
+  }
+}
+
 TEST_F(DropLoop, LockingWritesCellByCellAndClearsRowsBetween) {
   struct Case {
     const char* what;

@@ -38,7 +38,7 @@ class RandomPlayer : public con::VirtualConsole {
 
   // Each keyboard check has one chance in 1500 of a key: the next key comes
   // after a count of checks drawn from that chance, at that check's time.
-  bool wait_input(Nanos deadline) override {
+  bool woken_before(Nanos deadline) override {
     if (keys_left() == 0 && keys_left_ > 0) {
       std::geometric_distribution<long> checks_before(1.0 / 1500);
       const Nanos at = now() + (checks_before(random_) + 1) * con::Pacer::kCheckPace;
@@ -47,7 +47,7 @@ class RandomPlayer : public con::VirtualConsole {
         press_codes(next_key());
       }
     }
-    return VirtualConsole::wait_input(deadline);
+    return VirtualConsole::woken_before(deadline);
   }
 
  private:

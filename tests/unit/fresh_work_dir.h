@@ -93,6 +93,16 @@ class FreshWorkDir : public ::testing::Test {
     return false;
   }
 
+  // Leaves the working directory only to be entered, as a root-owned 0711
+  // one is to a player: neither read nor written; false when it can still be
+  // read (as by the superuser).
+  bool make_unreadable() {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_exec);
+    std::error_code error;
+    std::filesystem::directory_iterator listing(dir_, error);
+    return static_cast<bool>(error);
+  }
+
   // Puts a directory where the score file belongs, so that it can be neither
   // opened nor created, whoever runs the test.
   void block_score_file() { std::filesystem::create_directory(native(kScoreFile)); }

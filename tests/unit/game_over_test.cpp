@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "fresh_work_dir.h"
 #include "frontend/flow.h"
 #include "gbk/gbk.h"
+#include "records/files.h"
 #include "records/records.h"
 #include "screen_check.h"
 
@@ -297,6 +299,80 @@ TEST_F(GameOver, ARecordStoredMeanwhileStands) {
     EXPECT_EQ(file_bytes(kScoreFile), score_file(c.other));
     EXPECT_EQ(file_bytes(kNameFile), field("Zhao"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct StoredBefore {
+  const char* what;
+  std::int32_t grade;              // this game's score; it loaded the record 0
+  std::vector<std::string> lines;  // typed as the screen waits
+  std::vector<Item> screen;
+  std::string score_file;  // afterwards
+  std::string name_file;
+};
+
+// Another game in the same directory stored 300 while this one, set up
+// against 0, was played: the screen compares with the 300 stored now, and
+// asks for a name only for a score that beats it. (It said "与纪录持平" for 0.)
+TEST_F(GameOver, ComparesWithTheRecordStoredNow) {
+  const std::vector<StoredBefore> cases = {
+      {"0 points: short by 300",
+       0,
+       {"n\n", "x"},
+       drawn_after_name({{12, 12, 7, kBelow + "300"}, {16, 35, 7, "n"}, {18, 12, 7, kExitAlone}}),
+       score_file(300),
+       field("Zhao")},
+      {"300 points: level with it",
+       300,
+       {"n\n", "x"},
+       drawn_after_name({{12, 12, 7, kEqual}, {16, 35, 7, "n"}, {18, 12, 7, kExitAlone}}),
+       score_file(300),
+       field("Zhao")},
+      {"400 points: a new record over it",
+       400,
+       {"Li\n", "n\n", "x"},
+       drawn_after_name({{11, 12, 7, kNamePrompt},
+                         {11, 28, 7, "Li"},
+                         {12, 12, 7, kRecord + "400"},
+                         {16, 35, 7, "n"},
+                         {18, 12, 7, kExitOverError}}),
+       score_file(400),
+       field("Li")},
+  };
+  for (const StoredBefore& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_case();
+    records::read_file(game::max, game::name);
+    ASSERT_EQ(game::max, 0);
+    const char other_name[50] = "Zhao";
+    ASSERT_EQ(records::write_file(300, other_name).outcome, records::Outcome::stored);
+    game::grade = c.grade;
+    EXPECT_EQ(run(c.lines), Next::end);
+    screen_check::expect_screen(con::screen(), c.screen);
+    EXPECT_EQ(file_bytes(kScoreFile), c.score_file);
+    EXPECT_EQ(file_bytes(kNameFile), c.name_file);
+    EXPECT_EQ(game::max, 0) << "max stays as loaded, for the next set-up to load again";
+  }
+}
+
+// Another game holds the records lock as long as it likes: the screen reads
+// the record as the files stand, without waiting long. (A store waits 3 s.)
+TEST_F(GameOver, ReadsTheRecordWithoutWaitingLongForTheLock) {
+  put_file(kScoreFile, score_file(300));
+  put_file(kNameFile, field("Zhao"));
+  const std::unique_ptr<records::Lock> held = records::platform_files().lock(records::native_file_name(kScoreFile), 0);
+  ASSERT_NE(held, nullptr);
+  game::max = 0;
+  game::grade = 0;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run({"n\n", "x"}), Next::end);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  screen_check::expect_screen(
+      con::screen(), drawn_after_name({{12, 12, 7, kBelow + "300"}, {16, 35, 7, "n"}, {18, 12, 7, kExitAlone}}));
+  EXPECT_LT(waited, std::chrono::seconds(2)) << "a bound far above the set-up's wait, below a store's";
 }
 
 }  // namespace

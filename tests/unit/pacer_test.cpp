@@ -50,8 +50,8 @@ class TimedConsole : public core_well::SnapshotConsole {
     if (row == stall_after_row && stall.count() && !stall_in_wait) take_stall();
   }
 
-  bool wait_input(Nanos deadline) override {
-    const bool input = VirtualConsole::wait_input(deadline);
+  bool woken_before(Nanos deadline) override {
+    const bool input = VirtualConsole::woken_before(deadline);
     if (!shown.empty() && shown.back().row == stall_after_row && stall_in_wait) take_stall();
     return input;
   }

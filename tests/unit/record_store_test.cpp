@@ -99,13 +99,13 @@ class FakeFiles : public records::FileSystem {
     return std::make_unique<File>(*this, found->second);
   }
 
-  // A directory that takes no new files, where the lock can be had or not.
+  // A directory that takes no new files, where the directory's lock can be
+  // had or not.
   void close_dir(bool lockable) {
     closed_ = true;
     lockable_ = lockable;
   }
   bool takes_new_files(const std::string&) override { return !closed_; }
-  bool can_lock(const std::string&) override { return lockable_; }
 
   bool rename(const std::string& from, const std::string& to) override {
     if (!step("rename")) return false;
@@ -141,6 +141,16 @@ class FakeFiles : public records::FileSystem {
     return std::make_unique<Held>(*this);
   }
 
+  // The directory's lock where it can be had, and the score file's, which
+  // can always be had when no other game holds it.
+  std::unique_ptr<records::Lock> lock_in_place(const std::string& path, int wait_ms) override {
+    if (lockable_) return lock(path, wait_ms);
+    if (!step("lock", false)) return nullptr;
+    EXPECT_FALSE(locked_) << "the lock is taken twice";
+    locked_ = true;
+    return std::make_unique<Held>(*this);
+  }
+
  private:
   class File : public records::NewFile {
    public:
@@ -158,6 +168,11 @@ class FakeFiles : public records::FileSystem {
       if (found == files_.names_.end()) return false;
       const std::string& from = files_.inodes_[found->second].live;
       if (from.size() > written_) files_.inodes_[inode_].live += from.substr(written_);
+      return true;
+    }
+    bool cut() override {
+      if (!files_.step("write")) return false;
+      files_.inodes_[inode_].live.resize(written_);
       return true;
     }
     bool flush() override {
@@ -362,8 +377,9 @@ struct ClosedDirCase {
 TEST(RecordStore, InAClosedDirectoryWritesThePairInPlace) {
   const std::vector<ClosedDirCase> cases = {
       {"under the lock", true, false, Outcome::stored, true},
-      {"no lock can be had there: without it", false, false, Outcome::stored, false},
+      {"the directory cannot be locked: under the score file's lock", false, false, Outcome::stored, true},
       {"another game holds the lock: nothing written", true, true, Outcome::failed, true},
+      {"another game holds the score file's lock: nothing written", false, true, Outcome::failed, true},
   };
   const NewRecord record;
   for (const ClosedDirCase& c : cases) {
@@ -396,6 +412,60 @@ TEST(RecordStore, AFailedStepInPlaceLeavesEachFileOldOrNew) {
       const std::map<std::string, std::string> pair = files.files();
       EXPECT_EQ(pair.size(), 2u);
       for (const auto& [path, bytes] : pair) EXPECT_TRUE(bytes == kOldPair.at(path) || bytes == kNewPair.at(path));
+      // The one mix a stop can leave, which the next start shows: the new score beside the old name.
+      if (pair.at("name") == kNewPair.at("name")) {
+        EXPECT_EQ(pair.at("score"), kNewPair.at("score")) << "the name written first";
+      }
+    }
+  }
+}
+
+struct ReadBackCase {
+  const char* what;
+  std::string score_file;  // before the store
+  std::int32_t grade;
+  std::string score_after;
+  std::string name_file;  // before the store; the new holder types "Li" over its field
+  std::string name_after;
+};
+
+// What a store writes reads back as stored, whether it writes beside the old
+// files or over them: the old file's bytes beyond the new ones stay, except
+// where a new last byte 0x0D would read as one byte 0x0A with the old 0x0A
+// after it; then the rest of the old file goes.
+TEST(RecordStore, WhatIsStoredReadsBackAsStored) {
+  const std::string lone_line_feed = "abc\n" + std::string(45, 'q') + "\rx\n!";  // reads as abc 0A q.. 0D
+  const std::string li_over_it = std::string("Li\0\r\n", 5) + std::string(45, 'q') + "\r";
+  const std::vector<ReadBackCase> cases = {
+      {"0x0D000000 over 0x0A000000", std::string("\0\0\0\r\n", 5), 0x0D000000, std::string("\0\0\0\r", 4),
+       name_field(""), std::string("Li", 2) + std::string(48, '\0')},
+      {"0x0D000000 over a lone 0A, and more", std::string("\xFF\xFF\xFF\xFF\n\x33", 6), 0x0D000000,
+       std::string("\0\0\0\r", 4), name_field(""), std::string("Li", 2) + std::string(48, '\0')},
+      {"0x0D000000 over another byte keeps the tail", std::string("\xFF\xFF\xFF\xFF\x0B", 5), 0x0D000000,
+       std::string("\0\0\0\r\x0B", 5), name_field("") + "TAIL", std::string("Li", 2) + std::string(48, '\0') + "TAIL"},
+      {"a 0D after a stored 0A, before a lone 0A", std::string("\n\n\n\n\n\n", 6), 0x0D000A00,
+       std::string("\0\r\n\0\r", 5), name_field(""), std::string("Li", 2) + std::string(48, '\0')},
+      {"the name field's last byte 0D before a lone 0A", std::string("\0\0\0\0", 4), 100, std::string("d\0\0\0", 4),
+       lone_line_feed, li_over_it},
+  };
+  for (bool in_place : {false, true}) {
+    for (const ReadBackCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (in_place ? ", in place" : ", beside"));
+      FakeFiles files;
+      files.put("score", c.score_file);
+      files.put("name", c.name_file);
+      if (in_place) files.close_dir(true);
+      std::int32_t max = 0;
+      char name[50] = {};
+      records::load(files, kPaths, max, name);
+      std::memcpy(name, "Li", 3);
+      const std::string field(name, 50);
+      ASSERT_EQ(records::store(files, kPaths, c.grade, name).outcome, Outcome::stored);
+      EXPECT_EQ(files.files().at("score"), c.score_after);
+      EXPECT_EQ(files.files().at("name"), c.name_after);
+      records::load(files, kPaths, max, name);
+      EXPECT_EQ(max, c.grade);
+      EXPECT_EQ(std::string(name, 50), field);
     }
   }
 }

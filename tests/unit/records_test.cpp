@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/game.h"
@@ -57,6 +58,10 @@ TEST_F(RecordFiles, ScoreFileLoadsAndKeepsItsBytes) {
       {"longer file: the rest stays", hex("10 27 00 00 FF EE DD"), 0, 10000, hex("10 27 00 00 FF EE DD"), 20000,
        hex("20 4E 00 00 FF EE DD")},
       {"negative", hex("FF FF FF FF"), 0, -1, hex("FF FF FF FF"), 2600, hex("28 0D 0A 00 00")},
+      {"a new last 0D before an old 0A: the rest goes", hex("00 00 00 0D 0A 77"), 0, 0x0A000000,
+       hex("00 00 00 0D 0A 77"), 0x0D000000, hex("00 00 00 0D")},
+      {"a new last 0D before another byte: the rest stays", hex("FF FF FF FF 0B"), 0, -1, hex("FF FF FF FF 0B"),
+       0x0D000000, hex("00 00 00 0D 0B")},
   };
   for (const ScoreCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +215,50 @@ TEST_F(RecordFiles, WritableFilesInAClosedDirectoryAreStoredInPlace) {
   EXPECT_EQ(records::write_file(0x10A10, game::name).outcome, records::Outcome::stored);
   EXPECT_EQ(file_bytes(kScoreFile), hex("10 0D 0A 01 00")) << "its fifth byte written over, no byte beyond";
   EXPECT_EQ(file_bytes(kNameFile), field("Li") + "TAIL");
+  // A new last byte 0D over the 0D 0A of a 0A: the file is cut after it, or it would read as a 0A.
+  EXPECT_EQ(records::write_file(0x0A000000, game::name).outcome, records::Outcome::stored);
+  EXPECT_EQ(records::write_file(0x0D000000, game::name).outcome, records::Outcome::stored);
+  EXPECT_EQ(file_bytes(kScoreFile), hex("00 00 00 0D"));
+  records::read_file(game::max, game::name);
+  EXPECT_EQ(game::max, 0x0D000000);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+}
+
+// A directory that may be entered but not read cannot be locked: a store in
+// place there takes the score file's lock. While another game holds it, a
+// store waits, and then compares with the record that game stored under it.
+// (Without a lock two games finishing together mixed their records.) Run as a
+// user who is not the superuser (tests/unit/as_another_user.sh, as root).
+TEST_F(RecordFiles, AStoreInAnUnreadableDirectoryWaitsForTheScoreFilesLock) {
+  put_file(kScoreFile, hex("10 27 00 00"));
+  put_file(kNameFile, field("Wang"));
+  using std::filesystem::perms;
+  for (const char* file : {kScoreFile, kNameFile})  // 666
+    std::filesystem::permissions(native(file), perms::owner_read | perms::owner_write | perms::group_read |
+                                                   perms::group_write | perms::others_read | perms::others_write);
+  if (!make_unreadable()) GTEST_SKIP() << "the directory stays readable for this user";
+  records::read_file(game::max, game::name);
+  ASSERT_EQ(game::max, 10000);
+
+  records::FileSystem& files = records::platform_files();
+  const std::string score = records::native_file_name(kScoreFile);
+  std::unique_ptr<records::Lock> other_game = files.lock_in_place(score, 0);
+  ASSERT_NE(other_game, nullptr);
+  EXPECT_EQ(files.lock_in_place(score, 0), nullptr) << "a second holder";
+  char name[50] = "Li";
+  records::StoreResult result{records::Outcome::failed, 0};
+  std::thread store([&] { result = records::write_file(20000, name); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  put_file(kScoreFile, hex("30 75 00 00"));  // the other game's 30000, written in place under its lock
+  put_file(kNameFile, field("Zhao"));
+  other_game.reset();
+  store.join();
+  EXPECT_EQ(result.outcome, records::Outcome::beaten);
+  EXPECT_EQ(result.best, 30000);
+  EXPECT_EQ(file_bytes(kScoreFile), hex("30 75 00 00"));
+  EXPECT_EQ(file_bytes(kNameFile), field("Zhao"));
+  EXPECT_EQ(records::write_file(40000, name).outcome, records::Outcome::stored) << "once the lock is free";
+  EXPECT_EQ(file_bytes(kScoreFile), hex("40 9C 00 00"));
 }
 
 TEST_F(RecordFiles, UnwritableDirectoryCountsAsNoRecord) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gbk/gbk.h"
@@ -96,6 +97,28 @@ TEST(ScreenModel, ResizeKeepsWhatFitsAndMarksEveryRowForARedraw) {
     EXPECT_EQ(screen.at(0, 0).attr, 7) << c.what << ": a kept cell keeps its attribute";
     EXPECT_LT(screen.cursor_row(), c.rows) << c.what;
     EXPECT_LT(screen.cursor_col(), c.cols) << c.what;
+  }
+}
+
+// However narrow the console is made, a double-byte character fits in a row
+// of it: each trail stands after its lead, and the dirty columns lie inside.
+TEST(ScreenModel, ADoubleByteCharacterFitsAtEverySize) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 3}, {0, 2}, {2, 1}, {3, 2}};
+  for (const auto& [cols, rows] : sizes) {
+    con::ScreenModel screen(20, 5);
+    screen.resize(cols, rows);
+    screen.write(GBK("名字x名"));
+    for (int row = 0; row < screen.rows(); ++row) {
+      for (int col = 0; col < screen.cols(); ++col) {
+        if (screen.at(row, col).part == con::CellPart::trail) {
+          EXPECT_TRUE(col > 0 && screen.at(row, col - 1).part == con::CellPart::lead)
+              << cols << " x " << rows << ": a trail without its lead at (" << row << ", " << col << ")";
+        }
+      }
+      if (screen.row_dirty(row)) {
+        EXPECT_LT(screen.dirty_span(row).last, screen.cols()) << cols << " x " << rows << ", row " << row;
+      }
+    }
   }
 }
 

@@ -96,9 +96,16 @@ test('when the program ends the terminal stays put without a cursor, and 再玩�
   assert.deepEqual(await placeOf(), before, 'the terminal where it was');
   const button = await page.page.waitForSelector('#play-again', { visible: true });
   assert.equal(await button.evaluate((element) => element.textContent), '再玩一次');
+  // Started again in the same page: what the page holds stays.
+  await page.page.evaluate(() => (window.samePage = true));
   await button.click();
   await page.page.waitForFunction(() => window.yunjie !== undefined && !window.yunjie.hasEnded());
   await page.waitFor(allShown(START_SCREEN), 'the start screen again');
+  assert.equal(await page.page.evaluate(() => window.samePage), true, 'no reload');
+  assert.equal(await page.page.evaluate(() => document.getElementById('ended').hidden), true, 'the end notice goes');
+  await page.type('4');
+  await page.press('Enter');
+  await page.waitFor((screen) => screen.ended, 'the second run ends at the answer 4 too');
   assert.deepEqual(page.errors, []);
 });
 

@@ -16,10 +16,11 @@ after(async () => {
   await session.close();
 });
 
-// Where the drawn terminal stands in the window, and how far the page scrolls.
+// Where the terminal's drawn cells stand in the window (the blank margin may
+// be cut off), and how far the page scrolls.
 async function layout(page) {
-  return page.page.evaluate(() => {
-    const box = window.yunjie.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const box = await page.drawnBox();
+  return page.page.evaluate((box) => {
     const root = document.scrollingElement;
     return {
       top: box.top,
@@ -31,8 +32,9 @@ async function layout(page) {
       scrolls: root.scrollHeight > root.clientHeight || root.scrollWidth > root.clientWidth,
       fontSize: window.yunjie.term.options.fontSize,
       cols: window.yunjie.term.cols,
+      rowsHeight: box.cellHeight * window.yunjie.term.rows,
     };
-  });
+  }, box);
 }
 
 const wholeAndStill = (at) =>
@@ -55,7 +57,7 @@ test('at 1366 x 657 the start screen and the game stand whole, also after the pr
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   const start = await waitForFit(page, 110, 'the start screen at 1366 x 657');
   // The window's height is what bounds it: nearly all of it is used.
-  assert.ok(start.bottom - start.top > 0.85 * 657, `the start screen fills the height: ${JSON.stringify(start)}`);
+  assert.ok(start.rowsHeight > 0.85 * 657, `the start screen fills the height: ${JSON.stringify(start)}`);
   await page.type('1');
   await page.press('Enter');
   await checkItems(page, gameScreen(), 'the game screen');
@@ -76,4 +78,34 @@ test('a large window draws the terminal larger than 16 px', async () => {
   const at = await waitForFit(page, 110, 'the start screen at 1920 x 1080');
   assert.ok(at.fontSize > 16, `the font grows with the window: ${at.fontSize} px`);
   assert.deepEqual(page.errors, []);
+});
+
+// The page's layout shifts while it loads, summed as the browser scores them
+// (cumulative layout shift), until the start screen has stood for a while.
+async function layoutShift(page) {
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  return page.page.evaluate(() => window.layoutShifts.reduce((sum, shift) => sum + shift, 0));
+}
+
+function countShifts() {
+  window.layoutShifts = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
+test('the terminal has its place before the first paint: layout shift under 0.1 on a desktop and on a phone', async (t) => {
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+    { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }]) {
+    const page = await session.open(async (page) => {
+      await page.evaluateOnNewDocument(countShifts);
+      await withViewport(viewport)(page);
+    });
+    const shift = await layoutShift(page);
+    t.diagnostic(`${viewport.width} x ${viewport.height}: layout shift ${shift.toFixed(3)}`);
+    assert.ok(shift < 0.1, `${viewport.width} x ${viewport.height}: layout shift ${shift.toFixed(3)}`);
+    assert.deepEqual(page.errors, []);
+    await page.page.close();
+  }
 });

@@ -281,3 +281,74 @@ export function columnsOf(text) {
   for (const char of text) columns += char.codePointAt(0) < 0x80 ? 1 : 2;
   return columns;
 }
+
+// Where the glyphs of one row stand as drawn: for each character that is not
+// a blank, its text, the column the terminal gave it and how far from that
+// column's left edge the browser drew it, in cells. Read from the drawn row's
+// text nodes, one character at a time.
+PageConsole.prototype.glyphPlaces = function glyphPlaces(row) {
+  return this.page.evaluate((row) => {
+    const { term } = window.yunjie;
+    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const cellWidth = screen.width / term.cols;
+    // The column of each character in the row, as the buffer holds them.
+    const line = term.buffer.active.getLine(term.buffer.active.viewportY + row);
+    const columns = [];
+    for (let col = 0; col < term.cols; ++col) {
+      const cell = line.getCell(col);
+      if (cell.getWidth() === 0) continue;
+      for (const char of cell.getChars() || ' ') columns.push([char, col]);
+    }
+    const drawn = term.element.querySelector('.xterm-rows').children[row];
+    const walker = document.createTreeWalker(drawn, NodeFilter.SHOW_TEXT);
+    const places = [];
+    let index = 0;
+    for (let node; (node = walker.nextNode()); ) {
+      for (let at = 0; at < node.data.length; ++at, ++index) {
+        // Blanks may follow past the last column: a row kept from a wider screen.
+        const [char, col] = columns[index] || [' ', -1];
+        if (node.data[at] !== char) return { error: `row ${row}: drawn "${node.data[at]}" where the buffer has "${char}" (column ${col})` };
+        if (char === ' ') continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        const left = range.getBoundingClientRect().left;
+        places.push({ char, col, offset: (left - screen.left) / cellWidth - col });
+      }
+    }
+    return { places };
+  }, row).then((result) => {
+    if (result.error) throw new Error(result.error);
+    return result.places;
+  });
+};
+
+// The box (CSS pixels, in the window) of the cells that show something, and
+// one cell's width: what the player must see whole.
+PageConsole.prototype.drawnBox = function drawnBox() {
+  return this.page.evaluate(() => {
+    const { term } = window.yunjie;
+    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const width = screen.width / term.cols;
+    const height = screen.height / term.rows;
+    const buffer = term.buffer.active;
+    let box = null;
+    for (let row = 0; row < term.rows; ++row) {
+      const line = buffer.getLine(buffer.viewportY + row);
+      for (let col = 0; col < term.cols; ++col) {
+        const cell = line.getCell(col);
+        const chars = cell.getChars();
+        if (chars === '' || chars === ' ') continue;
+        const left = screen.left + col * width;
+        const right = left + cell.getWidth() * width;
+        const top = screen.top + row * height;
+        box = box
+          ? { left: Math.min(box.left, left), right: Math.max(box.right, right), top: Math.min(box.top, top), bottom: Math.max(box.bottom, top + height) }
+          : { left, right, top, bottom: top + height };
+      }
+    }
+    // What clips the terminal: its place on the page.
+    const place = term.element.parentElement.getBoundingClientRect();
+    return { ...box, cellWidth: width, cellHeight: height, place: { left: place.left, right: place.right, top: place.top, bottom: place.bottom } };
+  });
+};

@@ -98,3 +98,15 @@ test('Esc shows the end screen, and a key ends the program', async () => {
   assert.ok(allShown(END_SCREEN)((await page.screen())), 'the end screen stays when the program has ended');
   assert.deepEqual(page.errors, []);
 });
+
+test('300 presses in a burst, faster than the game reads them, are all read in their order', async () => {
+  const page = await startGame();
+  const piece = wellCells(await page.waitFor((screen) => wellCells(screen).length === 4, 'the first piece'));
+  // Left and right in turn, 301 of them in one task of the page, as the
+  // terminal sends them: one column left in all.
+  await page.page.evaluate(() => {
+    for (let i = 0; i < 301; ++i) window.yunjie.term.input(i % 2 ? '\x1b[C' : '\x1b[D', true);
+  });
+  await waitForPiece(page, shifted(piece, 0, -2), [0, 1, 2, 3, 4, 5, 6], 'the piece one column left after the burst');
+  assert.deepEqual(page.errors, []);
+});

@@ -4,8 +4,9 @@
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { openSession, sleep } from './harness.mjs';
-import { START_SCREEN, allShown, checkItems, gameScreen } from './screens.mjs';
+import { openSession, sleep, withViewport } from './harness.mjs';
+import { END_SCREEN, START_SCREEN, allShown, checkItems, gameScreen } from './screens.mjs';
+import { SCORE_FILE } from './stored_records.mjs';
 
 const NOTICE = '这个浏览器不能保存纪录：关闭本页后，纪录就没有了。';
 
@@ -43,9 +44,21 @@ after(async () => {
   await session.close();
 });
 
+// Whether the notice and the drawn terminal overlap.
+async function noticeCoversTerminal(page) {
+  return page.page.evaluate(() => {
+    const a = document.getElementById('records-not-kept').getBoundingClientRect();
+    const b = window.yunjie.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  });
+}
+
 for (const { what, block } of BLOCKED) {
   test(`without storage the game plays and the page says once that records are not kept: ${what}`, async () => {
-    const page = await session.open((page) => page.evaluateOnNewDocument(block));
+    const page = await session.open(async (page) => {
+      await page.evaluateOnNewDocument(block);
+      await withViewport({ width: 1366, height: 768 })(page);
+    });
     await page.waitFor(allShown(START_SCREEN), 'the start screen');
     await page.type('1');
     await page.press('Enter');
@@ -72,6 +85,7 @@ for (const { what, block } of BLOCKED) {
       };
     });
     assert.deepEqual(notice, { text: NOTICE, shown: true, outside: true, tries: 1 }, 'one try, and the notice');
+    assert.equal(await noticeCoversTerminal(page), false, 'the notice stands clear of the terminal');
     assert.ok(page.errors.length <= 1, `at most one warning: ${JSON.stringify(page.errors)}`);
   });
 }
@@ -81,4 +95,35 @@ test('with storage the page says nothing of it', async () => {
   await page.waitFor(allShown(START_SCREEN), 'the start screen');
   assert.equal(await page.page.evaluate(() => document.getElementById('records-not-kept').hidden), true);
   assert.deepEqual(page.errors, []);
+});
+
+// The record a run sets, here written into its files as the game-over screen
+// writes them: 100 as four bytes, lowest first.
+const HUNDRED = [100, 0, 0, 0];
+
+test('without storage 再玩一次 starts the program again in the same page, with the record of the run before', async () => {
+  const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+  const page = await session.open(async (page) => {
+    await page.evaluateOnNewDocument(BLOCKED[0].block);
+    await withViewport(phone)(page);
+  });
+  await page.waitFor(allShown(START_SCREEN), 'the start screen');
+  await page.page.evaluate((path, bytes) => window.yunjie.program().FS.writeFile(path, new Uint8Array(bytes)), SCORE_FILE, HUNDRED);
+  await page.tap('1');
+  await page.tap('Enter');
+  await checkItems(page, gameScreen({ best: 100 }), 'the game screen with the record in the files');
+  assert.equal(await noticeCoversTerminal(page), false, 'the notice stands clear of the terminal on a phone');
+  await page.tap('ESC');
+  await page.tap('ESC');
+  await checkItems(page, END_SCREEN, 'the end screen');
+  await page.tap('Enter');
+  await page.waitFor((screen) => screen.ended, 'the program ends');
+  const button = await page.page.waitForSelector('#play-again', { visible: true });
+  const box = await button.boundingBox();
+  assert.ok(box.width >= 44 && box.height >= 44, `再玩一次 is 44 x 44 px or more: ${JSON.stringify(box)}`);
+  await page.page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitFor((screen) => !screen.ended && allShown(START_SCREEN)(screen), 'the start screen again');
+  await page.tap('1');
+  await page.tap('Enter');
+  await checkItems(page, gameScreen({ best: 100 }), 'the second run\'s game with the same record');
 });

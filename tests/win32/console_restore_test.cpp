@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "console/win32/win32_console.h"
@@ -11,6 +12,50 @@
 namespace {
 
 using con::win32::ConsoleUse;
+
+// A clock of the test's own: each pause lasts a tick of Windows' default
+// timer, as Sleep(1) does there.
+constexpr std::uint64_t kTickMillis = 16;
+std::uint64_t fake_millis = 0;
+int pauses = 0;
+std::uint64_t fake_now() { return fake_millis; }
+void fake_pause() {
+  fake_millis += kTickMillis;
+  ++pauses;
+}
+constexpr con::win32::WaitClock kFakeClock{fake_now, fake_pause};
+
+// The restore waits 2 s for a drawing that does not end, by the clock: not
+// 2000 pauses, which would take 31 s where a pause is a 15.6 ms tick.
+TEST(Win32ConsoleRestore, TheWaitForADrawingEndsByTheClock) {
+  con::win32::enter_game_mode(GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_INPUT_HANDLE));
+  std::atomic<bool> drawing{false};
+  std::atomic<bool> stop{false};
+  std::thread held([&] {
+    const ConsoleUse use;
+    drawing = true;
+    while (!stop) std::this_thread::yield();
+  });
+  while (!drawing) std::this_thread::yield();
+  fake_millis = 1'000'000;
+  pauses = 0;
+  EXPECT_FALSE(con::win32::wait_for_drawing(2000, kFakeClock));
+  EXPECT_GE(fake_millis, 1'002'000u);
+  EXPECT_LT(fake_millis, 1'002'000u + kTickMillis);
+  EXPECT_EQ(pauses, 125);
+  stop = true;
+  held.join();
+
+  // No drawing, or one of this thread's own: no wait at all.
+  pauses = 0;
+  EXPECT_TRUE(con::win32::wait_for_drawing(2000, kFakeClock));
+  {
+    const ConsoleUse use;
+    EXPECT_TRUE(con::win32::wait_for_drawing(2000, kFakeClock));
+  }
+  EXPECT_EQ(pauses, 0);
+  con::win32::restore_console();
+}
 
 // A restore from another thread (as a Ctrl-C comes) waits for a drawing in
 // progress, and no drawing follows it.

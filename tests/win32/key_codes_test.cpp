@@ -40,6 +40,8 @@ TEST(Win32KeyCodes, KeyPressesGiveTheRuntimesCodes) {
       {"F10", 0x79, "", {con::extended_prefix(0), 68}},
       {"F11", 0x7A, "", {con::extended_prefix(224), 133}},
       {"F12", 0x7B, "", {con::extended_prefix(224), 134}},
+      {"Esc without its character, as Wine's console in a terminal gives it", 0x1B, "", {27}},
+      {"Enter without its character", 0x0D, "", {13}},
       {"Shift alone gives nothing", 0x10, "", {}},
       {"Ctrl alone gives nothing", 0x11, "", {}},
   };

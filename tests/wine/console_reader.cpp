@@ -4,8 +4,10 @@
 // rows and columns as its window shows, from the buffer's first row and column,
 // where the game places its screen. Once the program has ended, OUT.end holds
 // its exit code and the console's title, buffer and window as it left them,
-// beside what they were before it started. Exits with the program's exit code;
-// Ctrl-C and Ctrl-Break end the program, not the reader.
+// beside what they were before it started. Keys for the program are put into
+// the console's input from OUT.keys, a key a line as the test appends them:
+// Enter, Esc, Left, Right, Up, Down, or one character. Exits with the
+// program's exit code; Ctrl-C and Ctrl-Break end the program, not the reader.
 //
 // Usage: console_reader.exe OUT PROGRAM [ARGUMENTS...]
 
@@ -73,6 +75,58 @@ std::string console_state(const char* when) {
   return state;
 }
 
+struct NamedKey {
+  const char* name;
+  WORD virtual_key;
+  wchar_t character;
+  DWORD state;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", VK_RETURN, L'\r', 0},       {"Esc", VK_ESCAPE, 0x1B, 0},    {"Left", VK_LEFT, 0, ENHANCED_KEY},
+    {"Right", VK_RIGHT, 0, ENHANCED_KEY}, {"Up", VK_UP, 0, ENHANCED_KEY}, {"Down", VK_DOWN, 0, ENHANCED_KEY},
+};
+
+void put_key(HANDLE in, WORD virtual_key, wchar_t character, DWORD state) {
+  INPUT_RECORD events[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
+    events[i].EventType = KEY_EVENT;
+    key.bKeyDown = i == 0;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtual_key;
+    key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+    key.uChar.UnicodeChar = character;
+    key.dwControlKeyState = state;
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(in, events, 2, &written);
+}
+
+void put_named_key(HANDLE in, const std::string& name) {
+  for (const NamedKey& key : kNamedKeys)
+    if (name == key.name) return put_key(in, key.virtual_key, key.character, key.state);
+  wchar_t character = 0;
+  if (MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), &character, 1) != 1) return;
+  put_key(in, static_cast<WORD>(VkKeyScanW(character) & 0xFF), character, 0);
+}
+
+// The keys of OUT.keys after the first `done` lines; returns how many lines it holds.
+std::size_t put_new_keys(const std::wstring& path, std::size_t done) {
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (!file) return done;
+  std::string text;
+  char chunk[512];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  std::fclose(file);
+  const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  std::size_t line = 0;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++line)
+    if (line >= done && in != INVALID_HANDLE_VALUE) put_named_key(in, text.substr(start, end - start));
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  return line;
+}
+
 // Ctrl-C and Ctrl-Break are the program's: the reader outlives them to see
 // what the program leaves.
 BOOL WINAPI outlive_console_event(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
@@ -99,7 +153,9 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "console_reader: cannot start the program (error %lu)\n", GetLastError());
     return 2;
   }
+  std::size_t keys_done = 0;
   while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    keys_done = put_new_keys(out_path + L".keys", keys_done);
     const HANDLE out = active_buffer();
     if (out == INVALID_HANDLE_VALUE) continue;
     write_file(out_path + L".cells", window_cells(out));

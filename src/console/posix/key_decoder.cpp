@@ -9,40 +9,69 @@ namespace {
 constexpr char kEsc = '\x1b';
 // A control sequence longer than this is garbage: dropped rather than waited on.
 constexpr std::size_t kLongestSequence = 32;
+constexpr wchar_t kLastCharacter = 0x10FFFF;  // Unicode's last
 
-// The forms terminals send for these keys: VT100/xterm in both cursor-key
-// modes, VT220 editing keys, the Linux console's F1-F5 and rxvt's Home/End.
+// The forms terminals send for these keys, by where each comes from. The
+// terminal's own strings (terminfo's) are looked up before these; a form with
+// a modifier (ESC [ 1 ; 5 C, ESC [ 3 ; 5 ~) is looked up as the plain key, in
+// decode_escape.
 const std::pair<const char*, Key> kUsualForms[] = {
+    // xterm (and VT100) in normal cursor mode: CSI and a letter.
     {"\x1b[A", Key::up},
     {"\x1b[B", Key::down},
     {"\x1b[C", Key::right},
     {"\x1b[D", Key::left},
+    // Home and End as xterm's PC-style keyboard sends them; no VT100 had either.
     {"\x1b[H", Key::home},
     {"\x1b[F", Key::end},
+
+    // SS3 forms: ESC O and a letter, what the same keys send in application
+    // cursor and keypad mode, which the keypad string (smkx) turns on.
     {"\x1bOA", Key::up},
     {"\x1bOB", Key::down},
     {"\x1bOC", Key::right},
     {"\x1bOD", Key::left},
     {"\x1bOH", Key::home},
     {"\x1bOF", Key::end},
+    // The keypad's Enter in application keypad mode: Enter, not a key of its own.
     {"\x1bOM", Key::enter},
+    // The VT100's PF1-PF4, which xterm and most since send for F1-F4 in
+    // either mode: SS3 here, so a modifier form (ESC [ 1 ; 2 P) is looked up
+    // as ESC O P once no ESC [ P is found.
+    {"\x1bOP", function_key(1)},
+    {"\x1bOQ", function_key(2)},
+    {"\x1bOR", function_key(3)},
+    {"\x1bOS", function_key(4)},
+
+    // VT220 editing keys: CSI, a number and ~, as xterm, rxvt, the Linux
+    // console and tmux send them.
+    // 1 and 4 are the VT220's Find and Select, which sit where a PC keyboard
+    // has Home and End: tmux, screen and the Linux console send them for those.
     {"\x1b[1~", Key::home},
     {"\x1b[2~", Key::insert},
     {"\x1b[3~", Key::del},
     {"\x1b[4~", Key::end},
     {"\x1b[5~", Key::page_up},
     {"\x1b[6~", Key::page_down},
+
+    // rxvt's Home and End, numbers the VT220 never had.
     {"\x1b[7~", Key::home},
     {"\x1b[8~", Key::end},
-    {"\x1bOP", function_key(1)},
-    {"\x1bOQ", function_key(2)},
-    {"\x1bOR", function_key(3)},
-    {"\x1bOS", function_key(4)},
+
+    // The Linux console's F1-F5: ESC [ [ and a letter, no control sequence
+    // at all (a second [ is no parameter byte), so decode_escape gives them
+    // an extent of their own.
     {"\x1b[[A", function_key(1)},
     {"\x1b[[B", function_key(2)},
     {"\x1b[[C", function_key(3)},
     {"\x1b[[D", function_key(4)},
     {"\x1b[[E", function_key(5)},
+
+    // VT220 function keys, CSI n ~, as xterm (F5 on), rxvt and the Linux
+    // console (F6 on) send them. 11-14 are F1-F4 of rxvt and of old xterms.
+    // 16 and 22 are missing on purpose: the VT220 numbered its keys in
+    // groups and skipped a number between them, which every terminal since
+    // has kept.
     {"\x1b[11~", function_key(1)},
     {"\x1b[12~", function_key(2)},
     {"\x1b[13~", function_key(3)},
@@ -130,6 +159,7 @@ void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>
 }
 
 void KeyDecoder::flush(std::vector<KeyEvent>& out) {
+  discarding_ = false;  // garbage ends with the wait: what comes next is keys again
   while (!pending_.empty()) {
     // What is pending is one unfinished item: an escape sequence or a character.
     if (pending_.size() == 2 && pending_[0] == kEsc && is_printable(pending_[1])) {
@@ -164,7 +194,9 @@ std::size_t KeyDecoder::decode_one(std::size_t start, std::vector<KeyEvent>& out
     out.push_back(KeyEvent::of_character(L'?'));
     return 1;
   }
-  out.push_back(KeyEvent::of_character(wide));
+  // glibc's UTF-8 still decodes the old five- and six-byte forms, up to
+  // 0x7FFFFFFF: a value beyond Unicode is no character.
+  out.push_back(KeyEvent::of_character(wide <= kLastCharacter ? wide : L'?'));
   return size;
 }
 

@@ -61,7 +61,8 @@ class KeyDecoder {
   // Whether bytes wait for the rest of their sequence or character.
   bool pending() const { return !pending_.empty(); }
   // No more bytes came in time: a pending Esc is the Esc key, the bytes after
-  // it are decoded on their own, an unfinished character reads as '?'.
+  // it are decoded on their own, an unfinished character reads as '?', and
+  // an overlong sequence being dropped ends.
   void flush(std::vector<KeyEvent>& out);
 
  private:

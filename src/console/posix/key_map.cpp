@@ -60,7 +60,7 @@ void append_key_codes(const KeyEvent& event, gbk::GbkText& gbk, std::vector<int>
     codes.push_back(kEnterCode);
   } else if (key == 127 || key == kBackspaceCode) {
     codes.push_back(kBackspaceCode);
-  } else if (key >= 0 && key < 0x80) {
+  } else if (static_cast<char32_t>(key) < 0x80) {  // wchar_t is unsigned on ARM
     codes.push_back(static_cast<int>(key));
   } else {
     for (unsigned char byte : gbk.from_wide(key)) codes.push_back(byte);

@@ -13,6 +13,7 @@
 
 #include "console/posix/glyph_width.h"
 #include "console/posix/key_map.h"
+#include "console/posix/retry_interrupted.h"
 #include "console/posix/terminal_session.h"
 #include "console/posix/terminfo.h"
 #include "console/posix/width_probe.h"
@@ -43,9 +44,25 @@ std::string set_up_locale() {
   return encoding;
 }
 
+// Puts /dev/null on standard input, output or error where one is closed
+// (yunjie <&-), before anything is opened: a file opened later, such as the
+// terminal for the keys, would land there and be taken for it. False when
+// standard input was closed.
+bool open_closed_standard_files() {
+  bool had_input = true;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDIN_FILENO) had_input = false;
+    // The lowest free descriptor, this one: those below it are open by now.
+    retry_interrupted([] { return ::open("/dev/null", O_RDWR); });
+  }
+  return had_input;
+}
+
 winsize terminal_size() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+  if (retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0) {
     size.ws_row = 24;
     size.ws_col = 80;
   }
@@ -74,6 +91,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
 }
 
 bool Terminal::set_up(std::string& error) {
+  const bool no_standard_input = !open_closed_standard_files();
   if (!isatty(STDOUT_FILENO)) {
     error = "standard output is not a terminal; run the game in a terminal";
     return false;
@@ -89,12 +107,15 @@ bool Terminal::set_up(std::string& error) {
     error = "this terminal cannot place the cursor (TERM=" + term_name + ")";
     return false;
   }
-  stdin_is_terminal_ = isatty(STDIN_FILENO);
-  if (stdin_is_terminal_) {
+  const bool stdin_is_terminal = isatty(STDIN_FILENO);
+  // Without standard input of its own the game reads its typed lines where
+  // it reads its keys, from the terminal.
+  typed_lines_from_keys_ = stdin_is_terminal || no_standard_input;
+  if (stdin_is_terminal) {
     key_fd_ = STDIN_FILENO;
   } else {
-    // Typed lines come from the pipe; keys still come from the terminal.
-    key_fd_ = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    // Typed lines come from the pipe (or from the keys); keys come from the terminal.
+    key_fd_ = retry_interrupted([] { return ::open("/dev/tty", O_RDONLY | O_CLOEXEC); });
     if (key_fd_ < 0) {
       error = "no terminal to read keys from";
       return false;
@@ -168,18 +189,19 @@ void Terminal::probe_ambiguous_width() {
   write_out("\r" + terminfo::erase_to_line_end());  // the probe glyph goes again
 }
 
-bool Terminal::wait_for_input(int timeout_ms) {
-  pollfd ready{key_fd_, POLLIN, 0};
-  const int result = poll(&ready, 1, timeout_ms);
-  if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+bool Terminal::woken_within(int timeout_ms) {
+  pollfd ready[] = {{key_fd_, POLLIN, 0}, {session::wake_fd(), POLLIN, 0}};
+  const int result = poll(ready, ready[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (result > 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     session::terminal_lost();  // no key can ever come: a hang-up without its signal
-  input_ready_ = result > 0;
-  return result == 0;
+  if (result > 0 && ready[1].revents != 0) session::take_wakes();
+  input_ready_ = result > 0 && (ready[0].revents & POLLIN) != 0;
+  return result != 0;  // a key, a resize or a resume, or a signal that interrupted the wait
 }
 
 bool Terminal::read_arrived(int timeout_ms) {
   // After a wait that saw input the read goes ahead at once: one read() a key.
-  if (!input_ready_ && wait_for_input(timeout_ms)) return false;
+  if (!input_ready_ && !woken_within(timeout_ms)) return false;
   if (!input_ready_) return false;  // a signal ended the wait
   input_ready_ = false;
   char bytes[4096];
@@ -220,7 +242,8 @@ void Terminal::request_window_size(int cols, int lines) {
   if (!size_known_) {
     winsize size{};
     // A size that cannot be read is not asked for back.
-    size_known_ = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
+    size_known_ = retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) == 0 &&
+                  size.ws_row != 0 && size.ws_col != 0;
     found_cols_ = size.ws_col;
     found_lines_ = size.ws_row;
   }

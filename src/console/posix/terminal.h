@@ -42,11 +42,12 @@ class Terminal {
   // nothing has arrived.
   void read_keys(std::vector<int>& codes);
   // Sleeps until a key arrives, a signal comes or the time is up (-1: no
-  // limit); true when the time ran out.
-  bool wait_for_input(int timeout_ms);
+  // limit); whether it woke within the time (a key may have arrived).
+  bool woken_within(int timeout_ms);
 
-  // Whether standard input is the terminal (typed lines come from its keys).
-  bool stdin_is_terminal() const { return stdin_is_terminal_; }
+  // Whether typed lines come from the terminal's keys: standard input is the
+  // terminal, or there is none.
+  bool typed_lines_from_keys() const { return typed_lines_from_keys_; }
   // "mode con": asks the window to take that size. The size it had is learnt
   // before the first request and asked for back at every way out and while
   // suspended, if the game asked for another.
@@ -74,7 +75,7 @@ class Terminal {
   std::unique_ptr<KeyDecoder> decoder_;
   int key_fd_ = 0;
   bool own_key_fd_ = false;
-  bool stdin_is_terminal_ = true;
+  bool typed_lines_from_keys_ = true;
   bool window_commands_ = true;
   bool alternate_screen_ = false;
   bool probe_answered_ = false;  // until then the answer may come among the keys

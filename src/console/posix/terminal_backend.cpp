@@ -26,9 +26,9 @@ class TerminalBackend final : public Backend {
 
   void present(ScreenModel& screen) override { terminal_->present(screen); }
   bool too_small(const ScreenModel& screen) const override { return terminal_->too_small(screen); }
-  bool wait_input(Nanos deadline) override;
+  bool woken_before(Nanos deadline) override;
   void take_keys(std::vector<int>& codes) override;
-  bool typed_lines_from_keyboard() const override { return terminal_->stdin_is_terminal(); }
+  bool typed_lines_from_keyboard() const override { return terminal_->typed_lines_from_keys(); }
   bool read_piped_line(std::string& line) override;
   void request_size(int cols, int lines) override;
   void set_title(const std::string& gbk_text) override;
@@ -41,9 +41,9 @@ class TerminalBackend final : public Backend {
   bool piped_end_ = false;
 };
 
-bool TerminalBackend::wait_input(Nanos deadline) {
+bool TerminalBackend::woken_before(Nanos deadline) {
   const int timeout_ms = millis_until(deadline, now(), -1, std::numeric_limits<int>::max());
-  return !terminal_->wait_for_input(timeout_ms);  // a key, or a signal (a resize, a resume) that the next present shows
+  return terminal_->woken_within(timeout_ms);  // a key, or a signal (a resize, a resume) that the next present shows
 }
 
 void TerminalBackend::take_keys(std::vector<int>& codes) { terminal_->read_keys(codes); }
@@ -71,11 +71,37 @@ std::string TerminalBackend::piped_text_to_gbk(const std::string& text) {
   return gbk;
 }
 
+// The longest start of `text` of at most `limit` bytes that ends between
+// characters of the locale's encoding (a byte it cannot read counts as one).
+std::size_t whole_characters(const std::string& text, std::size_t limit) {
+  std::mbstate_t state{};
+  std::size_t taken = 0;
+  while (taken < limit) {
+    std::size_t size = 1;
+    if (static_cast<unsigned char>(text[taken]) >= 0x80) {
+      size = std::mbrtowc(nullptr, text.data() + taken, text.size() - taken, &state);
+      if (size == static_cast<std::size_t>(-1) || size == static_cast<std::size_t>(-2) || size == 0) {
+        state = std::mbstate_t{};
+        size = 1;
+      }
+    }
+    if (taken + size > limit) break;
+    taken += size;
+  }
+  return taken == 0 ? limit : taken;
+}
+
 bool TerminalBackend::read_piped_line(std::string& line) {
   for (;;) {
     const std::size_t end = piped_buffer_.find('\n');
-    if (end != std::string::npos || (piped_end_ && !piped_buffer_.empty())) {
-      const std::size_t stop = end == std::string::npos ? piped_buffer_.size() : end + 1;
+    std::size_t stop = std::string::npos;
+    if (end != std::string::npos && end < kLongestLine)
+      stop = end + 1;
+    else if (piped_buffer_.size() >= kLongestLine)
+      stop = whole_characters(piped_buffer_, kLongestLine);  // a line without its end in sight
+    else if (piped_end_ && !piped_buffer_.empty())
+      stop = piped_buffer_.size();
+    if (stop != std::string::npos) {
       line = piped_text_to_gbk(piped_buffer_.substr(0, stop));
       piped_buffer_.erase(0, stop);
       return true;

@@ -46,7 +46,7 @@ class WebConsole final : public Backend {
   // The last screen stays on the page after the program.
   void leave(ScreenModel& screen) override { present(screen); }
 
-  bool wait_input(Nanos deadline) override {
+  bool woken_before(Nanos deadline) override {
     return web::wait_for_key(millis_until(deadline, now(), -1, std::numeric_limits<int>::max()));
   }
 

@@ -40,7 +40,7 @@ class Win32Console : public Backend {
   bool too_small(const ScreenModel& screen) const override { return writer_.too_small(screen); }
 
   // The console's input handle is signalled while any input event waits.
-  bool wait_input(Nanos deadline) override {
+  bool woken_before(Nanos deadline) override {
     const DWORD result = keyboard_.wait(millis_until<DWORD>(deadline, now(), INFINITE, INFINITE - 1));
     if (result == WAIT_FAILED) {
       // The console's input is gone: no key can ever come.
@@ -59,7 +59,7 @@ class Win32Console : public Backend {
     int byte;
     while ((byte = std::getc(stdin)) != EOF) {
       line += static_cast<char>(byte);
-      if (byte == '\n') break;
+      if (byte == '\n' || line.size() >= kLongestLine) break;
     }
     return !line.empty();
   }

@@ -43,6 +43,9 @@ class ConsolePainter {
 
   // What the console shows is not known (it was blanked, or a call failed).
   void invalidate() { known_ = false; }
+  // False until a plan has drawn the whole of the console since the last
+  // invalidate or set_visible: the next plan draws every cell.
+  bool knows_console() const { return known_; }
 
   // Appends the calls that bring the console up to date with the screen copy
   // (its dirty rows, or everything after invalidate or set_visible), and

@@ -11,9 +11,9 @@
 // waits for the event's: a thread left waiting on a lock while the process
 // ended made some of Wine's runs end in a crash.
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
 #include "console/win32/win32_console.h"
@@ -54,7 +54,10 @@ struct SavedWindow {
 };
 
 // How long a restore waits for a drawing in progress on another thread.
-constexpr DWORD kDrawingWaitMillis = 2000;
+constexpr std::uint64_t kDrawingWaitMillis = 2000;
+
+std::uint64_t system_millis() { return GetTickCount64(); }
+void pause_a_tick() { Sleep(1); }
 
 SavedConsole saved;  // written once, before restoring can start
 SavedWindow saved_window;
@@ -90,8 +93,7 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-// The buffer and the window as they were, the window first shrunk to what
-// both buffers hold (it must always fit inside the buffer).
+// The buffer and the window as they were.
 void restore_window_size(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
@@ -100,12 +102,8 @@ void restore_window_size(HANDLE out) {
       info.srWindow.Left == window.Left && info.srWindow.Top == window.Top && info.srWindow.Right == window.Right &&
       info.srWindow.Bottom == window.Bottom)
     return;
-  const SHORT cols = std::min<SHORT>(info.srWindow.Right - info.srWindow.Left + 1, saved_window.buffer.X);
-  const SHORT lines = std::min<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1, saved_window.buffer.Y);
-  const SMALL_RECT interim{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(lines - 1)};
-  SetConsoleWindowInfo(out, TRUE, &interim);
-  SetConsoleScreenBufferSize(out, saved_window.buffer);
-  SetConsoleWindowInfo(out, TRUE, &window);
+  ConsoleSizeCalls calls(out);
+  set_buffer_and_window(calls, info.srWindow, saved_window.buffer, window);
 }
 
 void install_handlers_once() {
@@ -119,6 +117,8 @@ void install_handlers_once() {
 }
 
 }  // namespace
+
+const WaitClock kSystemClock{system_millis, pause_a_tick};
 
 DWORD game_input_mode(DWORD saved_mode) {
   // QuickEdit changes only with the extended flags set.
@@ -186,16 +186,24 @@ void enter_game_mode(HANDLE out, HANDLE in) {
   drawing_thread = 0;
 }
 
+bool wait_for_drawing(std::uint64_t millis, const WaitClock& clock) {
+  const DWORD self = GetCurrentThreadId();
+  // A deadline, not a count of pauses: a Sleep(1) lasts a tick of the
+  // system's timer, 15.6 ms unless a program asked for a finer one.
+  const std::uint64_t deadline = clock.now_millis() + millis;
+  for (;;) {
+    const DWORD drawing = drawing_thread;
+    if (drawing == 0 || drawing == self) return true;
+    if (clock.now_millis() >= deadline) return false;
+    clock.pause();
+  }
+}
+
 void restore_console() {
   if (!in_game_mode.exchange(false)) return;
   // A drawing in progress on another thread goes to its end first; one that
   // does not end (a console whose output is held) is not waited for forever.
-  const DWORD self = GetCurrentThreadId();
-  for (DWORD waited = 0; waited < kDrawingWaitMillis; ++waited) {
-    const DWORD drawing = drawing_thread;
-    if (drawing == 0 || drawing == self) break;
-    Sleep(1);
-  }
+  wait_for_drawing(kDrawingWaitMillis, kSystemClock);
   const HANDLE out = saved.out;
   if (saved.have_attributes) SetConsoleTextAttribute(out, saved.attributes);
   if (saved.have_cursor) SetConsoleCursorInfo(out, &saved.cursor);

@@ -22,6 +22,19 @@ constexpr VirtualKey kExtendedKeys[] = {
     {0x2E, ExtendedKey::del},     {0x7A, ExtendedKey::f11},       {0x7B, ExtendedKey::f12},
 };
 
+// Keys that _getch gives as a control character, for a console that gives
+// the key and not its character: Wine's in a terminal gives a lone Esc so.
+struct ControlKey {
+  unsigned virtual_key;
+  int code;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0x1B, 27},  // Esc
+    {0x0D, 13},  // Enter
+    {0x08, 8},   // Backspace
+    {0x09, 9},   // Tab
+};
+
 constexpr unsigned kF1 = 0x70;
 constexpr unsigned kF10 = 0x79;
 
@@ -50,6 +63,8 @@ std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_ch
     for (unsigned char byte : gbk_char) codes.push_back(byte);
     return codes;
   }
+  for (const ControlKey& key : kControlKeys)
+    if (key.virtual_key == virtual_key) return {key.code};
   if (virtual_key >= kF1 && virtual_key <= kF10)
     return codes_of(function_key_code(1 + static_cast<int>(virtual_key - kF1)));
   for (const VirtualKey& key : kExtendedKeys)

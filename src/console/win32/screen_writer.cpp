@@ -33,6 +33,28 @@ int double_byte_cells() {
   return cells;
 }
 
+CellView cell_view() {
+  if (double_byte_cells() == 2) return CellView::windows;
+  // Wine's console started from a terminal has a window too (with or without
+  // a display), one that never shows: the terminal shows its cells.
+  const HWND window = GetConsoleWindow();
+  return window != nullptr && IsWindowVisible(window) ? CellView::wine_window : CellView::wine_terminal;
+}
+
+// Wine's console in a terminal sends a cell's background only when it
+// differs from the last one sent, counting from the terminal's own as black:
+// the game's black would never be sent, and a light terminal would show
+// through. A cell of no width in another background, in the top-left
+// corner, which the drawing that follows writes over first, makes the first
+// cell of that drawing send the black.
+void send_black_background(HANDLE out) {
+  CHAR_INFO cell{};
+  cell.Char.UnicodeChar = kZeroWidthSpace;
+  cell.Attributes = BACKGROUND_BLUE;
+  SMALL_RECT place{0, 0, 0, 0};
+  WriteConsoleOutputW(out, &cell, COORD{1, 1}, COORD{0, 0}, &place);
+}
+
 }  // namespace
 
 ScreenWriter::ScreenWriter(HANDLE out) : out_(out) { read_size(); }
@@ -63,6 +85,11 @@ bool ScreenWriter::read_size() {
 void ScreenWriter::present(ScreenModel& screen) {
   const ConsoleUse use;
   if (!use.open() || up_to_date(screen)) return;
+  if (!view_measured_) {
+    view_ = cell_view();
+    view_measured_ = true;
+  }
+  if (view_ == CellView::wine_terminal && !painter_.knows_console()) send_black_background(out_);
   calls_.clear();
   painter_.plan(screen, calls_);
   skipping_ = false;
@@ -93,7 +120,7 @@ void ScreenWriter::run(const ConsoleCall& call) {
       break;
     case ConsoleCall::Kind::attr:
       flush_text();
-      if (!SetConsoleTextAttribute(out_, call.attr)) lost_track();
+      if (!SetConsoleTextAttribute(out_, console_attr(call.attr, view_))) lost_track();
       break;
     case ConsoleCall::Kind::text:
       if (!skipping_) text_ += call.bytes;
@@ -115,8 +142,7 @@ void ScreenWriter::lost_track() { painter_.invalidate(); }
 
 void ScreenWriter::flush_text() {
   if (text_.empty()) return;
-  if (double_byte_cells_ == 0) double_byte_cells_ = double_byte_cells();
-  const std::wstring text = console_text(text_, double_byte_cells_ == 1);
+  const std::wstring text = console_text(text_, view_);
   DWORD written = 0;
   if (!WriteConsoleW(out_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written != text.size())
     lost_track();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/win32/console_paint.h"
+#include "console/win32/console_text.h"
 
 namespace con::win32 {
 
@@ -33,6 +34,17 @@ DWORD restored_input_mode(DWORD saved_mode);
 // before the game first changes each; later calls do nothing.
 void save_window_size(HANDLE out);
 void save_title();
+// How a restore's wait for a drawing on another thread tells the time and
+// lets it pass: the system's clock, or a test's.
+struct WaitClock {
+  std::uint64_t (*now_millis)();  // a steady count of milliseconds
+  void (*pause)();                // lets a little time pass
+};
+// GetTickCount64, and Sleep(1), which lasts a tick of the system's timer.
+extern const WaitClock kSystemClock;
+// Waits until no thread but this one changes the console's output (see
+// ConsoleUse); false when one still does after `millis` on the clock.
+bool wait_for_drawing(std::uint64_t millis, const WaitClock& clock);
 // Puts back what enter_game_mode and the two above saved; the first call does it, later calls
 // do nothing. Safe from any thread.
 void restore_console();
@@ -83,7 +95,8 @@ class ScreenWriter {
   bool stale_ = true;               // the console may differ from the screen copy without a dirty row
   bool skipping_ = false;           // the last cursor move failed: its text is dropped
   std::uint64_t shown_version_ = 0;
-  int double_byte_cells_ = 0;  // the cells the console gives a double-byte character; 0 until measured
+  CellView view_ = CellView::windows;  // what shows the console's cells, measured at the first present
+  bool view_measured_ = false;
 };
 
 // The keyboard: console input events turned into the runtime's _getch codes.
@@ -108,5 +121,33 @@ class Keyboard {
 // "mode con cols=W lines=H": screen buffer and window take that size. True
 // when the buffer changed size and was blanked.
 bool resize_console(HANDLE out, int cols, int lines);
+
+// The console's calls that size its screen buffer and its window, so that
+// the order of the steps can be tried on a console of a test's own.
+class SizeCalls {
+ public:
+  virtual bool set_buffer_size(COORD size) = 0;
+  virtual bool set_window(const SMALL_RECT& window) = 0;
+
+ protected:
+  ~SizeCalls() = default;
+};
+
+// The calls on a console's output handle.
+class ConsoleSizeCalls final : public SizeCalls {
+ public:
+  explicit ConsoleSizeCalls(HANDLE out) : out_(out) {}
+  bool set_buffer_size(COORD size) override { return SetConsoleScreenBufferSize(out_, size) != 0; }
+  bool set_window(const SMALL_RECT& window) override { return SetConsoleWindowInfo(out_, TRUE, &window) != 0; }
+
+ private:
+  HANDLE out_;
+};
+
+// Gives a console whose window is now `shown` the buffer size `buffer` and
+// the window `window`. The window must always fit inside the buffer: it
+// first shrinks to what both the old and the new buffer hold, then the
+// buffer takes its size, then the window its own.
+void set_buffer_and_window(SizeCalls& console, const SMALL_RECT& shown, COORD buffer, const SMALL_RECT& window);
 
 }  // namespace con::win32

@@ -1,8 +1,6 @@
 // Sizing the console as "mode con cols=W lines=H" does, with the screen-buffer
-// and window calls. The window must always fit inside the buffer, so the
-// window first shrinks to what both the old and the new buffer hold, then the
-// buffer takes its size, then the window grows to the new size (as far as the
-// screen allows).
+// and window calls, in the order that keeps the window inside the buffer at
+// every step (set_buffer_and_window), which the restore follows too.
 
 #include <algorithm>
 
@@ -34,18 +32,22 @@ bool resize_console(HANDLE out, int cols, int lines) {
     FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
   }
 
-  const int window_cols = info.srWindow.Right - info.srWindow.Left + 1;
-  const int window_lines = info.srWindow.Bottom - info.srWindow.Top + 1;
-  const SMALL_RECT interim = window_at_origin(std::min(window_cols, cols), std::min(window_lines, lines));
-  SetConsoleWindowInfo(out, TRUE, &interim);
-  SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(lines)});
-
+  // The window as large as the screen allows.
   const COORD largest = GetLargestConsoleWindowSize(out);
   const int fit_cols = largest.X > 0 ? std::min<int>(cols, largest.X) : cols;
   const int fit_lines = largest.Y > 0 ? std::min<int>(lines, largest.Y) : lines;
-  const SMALL_RECT full = window_at_origin(fit_cols, fit_lines);
-  SetConsoleWindowInfo(out, TRUE, &full);
+  ConsoleSizeCalls calls(out);
+  set_buffer_and_window(calls, info.srWindow, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(lines)},
+                        window_at_origin(fit_cols, fit_lines));
   return blanked;
+}
+
+void set_buffer_and_window(SizeCalls& console, const SMALL_RECT& shown, COORD buffer, const SMALL_RECT& window) {
+  const int shown_cols = shown.Right - shown.Left + 1;
+  const int shown_lines = shown.Bottom - shown.Top + 1;
+  console.set_window(window_at_origin(std::min<int>(shown_cols, buffer.X), std::min<int>(shown_lines, buffer.Y)));
+  console.set_buffer_size(buffer);
+  console.set_window(window);
 }
 
 }  // namespace con::win32
