@@ -29,15 +29,18 @@ jobs=${JOBS:-$(nproc)}
 # The builds are those of CMakePresets.json: test (GCC, sanitizers) and clang.
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$jobs"
+# The unit tests first, alone: their verdict comes in seconds, where CTest
+# would start the long end-to-end tests first and give it last.
+(cd build-test && ctest --output-on-failure --no-tests=error -j"$jobs" -L '^unit$')
 if $fast; then
-  (cd build-test && ctest --output-on-failure -j"$jobs" -L '^(unit|e2e)$')
+  (cd build-test && ctest --output-on-failure --no-tests=error -j"$jobs" -L '^e2e$')
   echo "unit and end-to-end tests passed"
   exit 0
 fi
-(cd build-test && ctest --output-on-failure -j"$jobs")
+(cd build-test && ctest --output-on-failure --no-tests=error -j"$jobs" -LE '^unit$')
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j"$jobs"
-(cd build-clang && ctest --output-on-failure -j"$jobs" -L unit)
+(cd build-clang && ctest --output-on-failure --no-tests=error -j"$jobs" -L unit)
 sh tools/windows-check.sh
 sh tools/web-check.sh
 echo "all tests passed"

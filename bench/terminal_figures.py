@@ -1,7 +1,9 @@
 """Figures of the terminal backend, each beside references measured in the same run, with their ratios:
 
-- start to the whole first screen (the last byte before the output rests for 150 ms), beside a shell's
-  printf and cat writing the same bytes, and the Debian peers (tint, bastet) when installed;
+- start to the whole first screen (the last byte before the output rests for 150 ms), beside a C program
+  that writes the same bytes in one write() (bench/one_write.cpp, the floor: --refs names its folder), a
+  shell's printf and cat writing them, and the Debian peers (tint, bastet) when installed; and the width
+  probe's part of the game's start: from its question to the first byte of the screen after the answer;
 - read() calls per arrow key (strace), beside cat in raw mode and the peers;
 - CPU per key with arrows at 30 a second (/proc/<pid>/schedstat), beside cat in raw mode, the bare
   read-and-write program, and the peers;
@@ -10,7 +12,7 @@
 The game runs in a pseudo-terminal of 110 x 30, TERM=xterm-256color, UTF-8, its width probe answered at once.
 It reports and never judges; it exits 0 whenever the game ran.
 
-Usage: python3 bench/terminal_figures.py build-release/yunjie [--runs 5]
+Usage: python3 bench/terminal_figures.py build-release/yunjie [--runs 5] [--refs build-bench/bench]
 Python 3 standard library; strace for the read() counts.
 """
 
@@ -156,9 +158,17 @@ def arrows_at(prog, count, per_second):
 def first_screen(argv, workdir):
     prog = Pty(argv, workdir)
     try:
-        return prog.wait_quiet(), prog.output
+        return prog.wait_quiet(), prog.output, probe_wait(prog.chunks)
     finally:
         prog.close()
+
+
+def probe_wait(chunks):
+    """Seconds from the chunk that holds the width probe's question to the next one, or None."""
+    for i, (when, data) in enumerate(chunks[:-1]):
+        if PROBE_QUERY in data:
+            return chunks[i + 1][0] - when
+    return None
 
 
 def play_figures(argv, workdir, start_keys):
@@ -221,6 +231,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("game")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--refs", metavar="DIR", help="where bench/one_write.cpp was built (build-bench/bench)")
     parser.add_argument("--variant", action="append", default=[], metavar="NAME=PATH",
                         help="another build of the game, measured beside it (start-up, CPU, memory)")
     args = parser.parse_args()
@@ -231,26 +242,38 @@ def main():
 
     # Start to the whole first screen.
     starts = {"game": []}
+    probe_waits = []
     screen_bytes = b""
     for _ in range(args.runs):
-        seconds, output = first_screen(game, workdir)
+        seconds, output, waited = first_screen(game, workdir)
         starts["game"].append(seconds)
+        if waited is not None:
+            probe_waits.append(waited)
         screen_bytes = output
     screen_file = os.path.join(workdir, "first-screen")
     with open(screen_file, "wb") as f:
         f.write(screen_bytes)
-    references = {"printf, the same bytes": ["sh", "-c", 'printf "%s" "$0"', screen_bytes],
-                  "cat, the same bytes": ["cat", screen_file]}
+    floor = "one write(), the same bytes"
+    references = {}
+    one_write = os.path.join(os.path.abspath(args.refs), "one_write") if args.refs else None
+    if one_write and os.path.exists(one_write):
+        references[floor] = [one_write, screen_file]
+    references.update({"printf, the same bytes": ["sh", "-c", 'printf "%s" "$0"', screen_bytes],
+                       "cat, the same bytes": ["cat", screen_file]})
     references.update({os.path.basename(p): [p] for p in peers})
     references.update(variants)
     for name, argv in references.items():
         starts[name] = [first_screen(argv, workdir)[0] for _ in range(args.runs)]
 
+    base = floor if floor in starts else "printf, the same bytes"
     print("Start to the whole first screen (ms), median [min-max] of %d runs; the game's is %d bytes:" %
           (args.runs, len(screen_bytes)))
     for name, values in starts.items():
         print("  %-28s %-28s %s" % (name, spread(values, " ms", 1000.0), ratio(median(values), median(
-            starts["printf, the same bytes"]))) + (" of printf" if name != "printf, the same bytes" else ""))
+            starts[base]))) + (" of " + base if name != base else ""))
+    if probe_waits:
+        print("  the width probe: %s from its question to the screen's first byte after the answer" %
+              spread(probe_waits, " ms", 1000.0, digits=3))
 
     # CPU per key and memory in play.
     programs = {"game": (game, GAME_START), "cat (raw mode)": (RAW_CAT, b"")}

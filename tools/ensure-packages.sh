@@ -13,6 +13,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
+# Another apt (an unattended upgrade, a second checkout's test run) may hold
+# the package lock: wait for it, up to a quarter of an hour, rather than fail.
+lock_wait=900  # seconds
+apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq
 # shellcheck disable=SC2086
-apt-get install -y -qq $missing >/dev/null
+apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -qq $missing >/dev/null

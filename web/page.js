@@ -4,7 +4,7 @@
 
 import { Terminal } from './xterm.mjs';
 import { GbkTable, consoleWidthRule } from './gbk.js';
-import { keyCodes } from './keys.js';
+import { PAUSE_KEY, keyCodes } from './keys.js';
 import { isBrowserShortcut } from './browser_keys.js';
 import { drawnColumns, fitTerminal } from './fit.js';
 import { addTouchControls, isTouchDevice, reserveRoom } from './touch.js';
@@ -102,7 +102,6 @@ term.attachCustomKeyEventHandler((event) => !isBrowserShortcut(event));
 // A page that goes out of sight pauses a falling piece as the S key does: the
 // program waits for a time only while a piece falls (its drop countdown), and
 // S there waits for the next key, which then goes on as after S.
-const PAUSE_KEY = 0x73; // s
 let waitingForTime = false;
 let pauseWhenFalling = false;
 document.addEventListener('visibilitychange', () => {

@@ -24,7 +24,7 @@ namespace con {
 namespace {
 
 struct LayerState {
-  ScreenModel screen;
+  ScreenModel& screen = layer_detail::screen_copy;
   Backend* backend = nullptr;
   Pacer pacer;               // the schedule of the keyboard checks
   std::deque<int> keys;      // key codes that have arrived and wait for _getch
@@ -35,9 +35,16 @@ struct LayerState {
   int held_code = -1;
 };
 
-// At namespace scope, not in a function: every gotoxy, colour and text goes
-// through it (32 cursor moves a pass of the drop loop), and a function's own
-// static would add a guard test and a saved-register prologue to each call.
+}  // namespace
+
+// Defined before the layer's state, which refers to it.
+ScreenModel layer_detail::screen_copy;
+
+namespace {
+
+// At namespace scope, not in a function: every colour and text goes through
+// it, and a function's own static would add a guard test and a saved-register
+// prologue to each call.
 // Nothing reaches the layer before main() begins.
 LayerState layer_state;
 
@@ -53,7 +60,9 @@ bool take_arrived_keys() {
   std::vector<int>& arrived = layer.arrived;
   arrived.clear();
   layer.backend->take_keys(arrived);
-  layer.keys.insert(layer.keys.end(), arrived.begin(), arrived.end());
+  // One by one: an insert into the empty queue would take a block of its
+  // own in front, and give it back with the key.
+  for (const int code : arrived) layer.keys.push_back(code);
   return !arrived.empty();
 }
 
@@ -184,11 +193,6 @@ void attach(Backend* backend) {
 
 ScreenModel& screen() { return state().screen; }
 
-void gotoxy(int x, int y) {
-  // The console's coordinates are 16-bit; a position outside the buffer is refused.
-  state().screen.move(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-}
-
 int color_attribute(int c) {
   static constexpr int kKindAttributes[] = {9, 12, 12, 14, 14, 10, 13};
   if (static_cast<unsigned>(c) <= 6) return kKindAttributes[c];
@@ -221,7 +225,9 @@ void print(const char* format, ...) {
   va_start(args, format);
   if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
     const char* const text = va_arg(args, const char*);
-    state().screen.write(text, std::char_traits<char>::length(text));
+    // A cell's glyph is two bytes: no need to look for the end.
+    const bool two_bytes = text[0] != '\0' && text[1] != '\0' && text[2] == '\0';
+    layer_detail::screen_copy.write(text, two_bytes ? 2 : std::char_traits<char>::length(text));
     va_end(args);
     return;
   }
@@ -253,7 +259,7 @@ void put_line(const char* text) {
 
 void put_char(int byte) {
   const char value = static_cast<char>(byte);
-  state().screen.write(&value, 1);
+  layer_detail::screen_copy.write(&value, 1);
 }
 
 void flush() {

@@ -6,10 +6,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "console/screen_model.h"
+
 namespace con {
 
 class Backend;
-class ScreenModel;
+
+namespace layer_detail {
+// The screen copy that the operations draw into, at namespace scope so that
+// gotoxy below is inline: a pass of the drop loop moves the cursor 32 times.
+extern ScreenModel screen_copy;
+}  // namespace layer_detail
 
 // Attaches the console that the operations below act on (nullptr detaches).
 // The console attached before is left first (Backend::leave) with the screen
@@ -18,8 +25,11 @@ class ScreenModel;
 void attach(Backend* backend);
 ScreenModel& screen();
 
-// gotoxy: the next character written lands at row x, column y.
-void gotoxy(int x, int y);
+// gotoxy: the next character written lands at row x, column y. The console's
+// coordinates are 16-bit; a position outside the buffer is refused.
+inline void gotoxy(int x, int y) {
+  layer_detail::screen_copy.move(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+}
 // color: maps a colour number (kinds 0-6 to their attributes, every other
 // number unchanged) and makes it the colour in force; returns 0.
 int color(int c);

@@ -13,7 +13,11 @@ constexpr int kTabWidth = 8;
 }  // namespace
 
 ScreenModel::ScreenModel(int cols, int rows)
-    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(cols_ * rows_), dirty_(rows_, Span{0, cols_ - 1}) {}
+    : cols_(std::max(cols, 1)),
+      rows_(std::max(rows, 1)),
+      cells_(cols_ * rows_),
+      dirty_(rows_, Span{0, cols_ - 1}),
+      dirty_rows_{0, rows_ - 1} {}
 
 void ScreenModel::resize(int cols, int rows) {
   cols = std::max(cols, 2);  // room for a double-byte character
@@ -52,7 +56,7 @@ void ScreenModel::set_cursor_visible(bool visible) {
   ++version_;
 }
 
-void ScreenModel::write(const char* bytes, std::size_t count) {
+void ScreenModel::write_bytes(const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (pending_lead_ >= 0) {
@@ -93,50 +97,64 @@ void ScreenModel::write(const char* bytes, std::size_t count) {
 }
 
 // The two writes below run for every byte that any screen draws, so they work
-// on the grid directly, with few calls.
+// on the grid directly, with few calls. Overwriting one half of a double-byte
+// character blanks its other half.
 void ScreenModel::put_single(unsigned char byte) {
   const int row = row_;
-  Cell* const cell = cells_.data() + index(row, col_);
-  if (cell->part != CellPart::single) blank_partner(row, col_);
-  const std::uint16_t attr = attr_;
-  if (cell->code != byte || cell->part != CellPart::single || cell->attr != attr) {
-    *cell = Cell{byte, CellPart::single, attr};
-    touch(row, col_, col_);
+  const int col = col_;
+  Cell* const cell = cells_.data() + index(row, col);
+  const Cell wanted{byte, CellPart::single, attr_};
+  if (*cell != wanted) {
+    int first = col;
+    int last = col;
+    const Cell partner_blank{' ', CellPart::single, cell->attr};
+    if (cell->part == CellPart::lead && col + 1 < cols_ && cell[1] != partner_blank) {
+      cell[1] = partner_blank;
+      last = col + 1;
+    } else if (cell->part == CellPart::trail && col > 0 && cell[-1] != partner_blank) {
+      cell[-1] = partner_blank;
+      first = col - 1;
+    }
+    *cell = wanted;
+    touch(row, first, last);
   }
   advance(1);
 }
 
 void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
+  if (cols_ < 2) {  // no row holds a double-byte character: it shows as a blank
+    put_single(' ');
+    return;
+  }
   if (col_ == cols_ - 1) put_single(' ');  // the console moves a character that does not fit to the next row
   const int row = row_;
-  Cell* const cells = cells_.data() + index(row, col_);
-  if (cells[0].part == CellPart::trail) blank_partner(row, col_);
-  if (cells[1].part == CellPart::lead) blank_partner(row, col_ + 1);
+  const int col = col_;
+  Cell* const cells = cells_.data() + index(row, col);
   const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
-  const std::uint16_t attr = attr_;
-  if (cells[0].code != code || cells[0].part != CellPart::lead || cells[0].attr != attr || cells[1].code != code ||
-      cells[1].part != CellPart::trail || cells[1].attr != attr) {
-    cells[0] = Cell{code, CellPart::lead, attr};
-    cells[1] = Cell{code, CellPart::trail, attr};
-    touch(row, col_, col_ + 1);
+  const Cell first_half{code, CellPart::lead, attr_};
+  const Cell second_half{code, CellPart::trail, attr_};
+  if (cells[0] != first_half || cells[1] != second_half) {
+    int first = col;
+    int last = col + 1;
+    if (cells[0].part == CellPart::trail && col > 0) {
+      const Cell blank{' ', CellPart::single, cells[0].attr};
+      if (cells[-1] != blank) {
+        cells[-1] = blank;
+        first = col - 1;
+      }
+    }
+    if (cells[1].part == CellPart::lead && col + 2 < cols_) {
+      const Cell blank{' ', CellPart::single, cells[1].attr};
+      if (cells[2] != blank) {
+        cells[2] = blank;
+        last = col + 2;
+      }
+    }
+    cells[0] = first_half;
+    cells[1] = second_half;
+    touch(row, first, last);
   }
   advance(2);
-}
-
-// Overwriting one half of a double-byte character blanks its other half.
-void ScreenModel::blank_partner(int row, int col) {
-  const Cell& cell = at(row, col);
-  if (cell.part == CellPart::lead && col + 1 < cols_)
-    set_cell(row, col + 1, Cell{' ', CellPart::single, cell.attr});
-  else if (cell.part == CellPart::trail && col > 0)
-    set_cell(row, col - 1, Cell{' ', CellPart::single, cell.attr});
-}
-
-void ScreenModel::set_cell(int row, int col, const Cell& cell) {
-  Cell& target = cells_[index(row, col)];
-  if (target == cell) return;
-  target = cell;
-  touch(row, col, col);
 }
 
 void ScreenModel::advance(int columns) {
@@ -166,18 +184,23 @@ void ScreenModel::touch(int row, int first_col, int last_col) {
   Span& span = dirty_[row];
   span.first = std::min(span.first, first_col);
   span.last = std::max(span.last, last_col);
+  dirty_rows_.first = std::min(dirty_rows_.first, row);
+  dirty_rows_.last = std::max(dirty_rows_.last, row);
   any_dirty_ = true;
   ++version_;
 }
 
 void ScreenModel::mark_all_dirty() {
   std::fill(dirty_.begin(), dirty_.end(), Span{0, cols_ - 1});
+  dirty_rows_ = Span{0, rows_ - 1};
   any_dirty_ = true;
   ++version_;
 }
 
 void ScreenModel::clear_dirty() {
-  std::fill(dirty_.begin(), dirty_.end(), Span{cols_, -1});
+  // Only the rows that changed: an update touches a few of them.
+  for (int row = dirty_rows_.first; row <= dirty_rows_.last; ++row) dirty_[row] = Span{cols_, -1};
+  dirty_rows_ = Span{rows_, -1};
   any_dirty_ = false;
 }
 

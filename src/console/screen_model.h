@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gbk/gbk_bytes.h"
+
 namespace con {
 
 // What part of a character a cell holds: a one-byte character, or the first or
@@ -43,7 +45,10 @@ class ScreenModel {
   // stays. Inline: the drop loop moves the cursor to each of a piece's 16 box
   // cells twice a pass.
   void move(int row, int col) {
-    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
+    // Unsigned, a negative position is beyond the buffer too.
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(rows_) ||
+        static_cast<unsigned>(col) >= static_cast<unsigned>(cols_))
+      return;
     pending_lead_ = -1;
     if (row == row_ && col == col_) return;
     row_ = row;
@@ -56,7 +61,22 @@ class ScreenModel {
   // Writes GBK bytes at the cursor as the console does: "\n" goes to column 0 of
   // the next row, "\r" to column 0, "\b" one column left; a character written in
   // the last column wraps the cursor, and writing past the last row scrolls.
-  void write(const char* bytes, std::size_t count);
+  void write(const char* bytes, std::size_t count) {
+    // One cell's glyph or one printable byte (every draw of the drop loop)
+    // goes to its cell at once; what else a text may hold, byte by byte.
+    if (pending_lead_ < 0 && count <= 2 && count > 0) {
+      const auto first = static_cast<unsigned char>(bytes[0]);
+      if (count == 2 && gbk::is_lead_byte(first) && gbk::is_trail_byte(static_cast<unsigned char>(bytes[1]))) {
+        put_double(first, static_cast<unsigned char>(bytes[1]));
+        return;
+      }
+      if (count == 1 && first >= 0x20 && first < 0x7F) {
+        put_single(first);
+        return;
+      }
+    }
+    write_bytes(bytes, count);
+  }
   void write(const std::string& bytes) { write(bytes.data(), bytes.size()); }
 
   const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
@@ -76,6 +96,10 @@ class ScreenModel {
     int last;
   };
   Span dirty_span(int row) const { return dirty_[row]; }
+  // The first and last row that changed since clear_dirty(); first > last
+  // when none did. The rows outside them are clean.
+  int first_dirty_row() const { return dirty_rows_.first; }
+  int last_dirty_row() const { return dirty_rows_.last; }
   bool any_dirty() const { return any_dirty_; }
   void mark_all_dirty();
   void clear_dirty();
@@ -84,10 +108,9 @@ class ScreenModel {
 
  private:
   std::size_t index(int row, int col) const { return static_cast<std::size_t>(row) * cols_ + col; }
+  void write_bytes(const char* bytes, std::size_t count);
   void put_single(unsigned char byte);
   void put_double(unsigned char lead, unsigned char trail);
-  void set_cell(int row, int col, const Cell& cell);
-  void blank_partner(int row, int col);
   void advance(int columns);
   void line_feed();
   void scroll_up();
@@ -102,6 +125,7 @@ class ScreenModel {
   int pending_lead_ = -1;  // a lead byte waiting for its trail byte
   std::vector<Cell> cells_;
   std::vector<Span> dirty_;  // what of each row changed since clear_dirty()
+  Span dirty_rows_;          // the rows that did
   bool any_dirty_ = true;
   std::uint64_t version_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_keys.h"
 #include "console/layer.h"
 #include "console/screen_model.h"
 #include "gbk/gbk_bytes.h"
@@ -16,8 +17,6 @@ namespace con {
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
 constexpr int kEsc = 27;
 constexpr int kTab = 9;
 constexpr int kEndOfInputKeys[] = {4, 26};  // Ctrl-D, Ctrl-Z on an empty line
@@ -68,12 +67,12 @@ bool read_typed_line(std::string& line) {
       layer::next_code();
       continue;
     }
-    if (code == kEnter || code == '\n') {
+    if (code == kEnterCode || code == '\n') {
       line += '\n';
       screen.write("\n", 1);
       return true;
     }
-    if (code == kBackspace || code == 127) {
+    if (code == kBackspaceCode || code == 127) {
       if (!typed.empty()) erase_last();
       continue;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The file operations the record files need, behind one small interface: the
 // platform's own (posix_files.cpp, win32_files.cpp and the page's
-// web_files.cpp, with the name files the only files of src/records/ that
-// include a platform header) and fakes in the tests.
+// web_files.cpp) and fakes in the tests. Only the files of src/records/ named
+// for their platform (posix_*, win32_*, web_*: these, the copy files and the
+// name files) include a platform header.
 //
 // Paths are strings in the platform's own form, as native_file_name() gives
 // them, with ASCII suffixes added where a file of our own sits beside them.

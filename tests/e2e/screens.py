@@ -3,27 +3,32 @@
 Texts are written as the game writes them; tmux_harness.term_text gives their terminal form.
 """
 
+import os
+
 from tmux_harness import EXIT_MARKER, SIZE_NOTICE, Failure, ansi_colour, check, term_text, text_width
 
 # ---- start screen (110 x 30)
 
-TITLE = [
-    (3, 20, 15, " 云     阶     叠     星     谣"),
-    (5, 18, 11, "■"), (6, 18, 11, "■■"), (7, 18, 11, "■"),
-    (6, 28, 14, "■■"), (7, 28, 14, "■■"),
-    (6, 36, 10, "■■"), (7, 36, 10, "■■"),
-    (5, 45, 13, "■"), (6, 45, 13, "■"), (7, 45, 13, "■"), (8, 45, 13, "■"),
-    (6, 56, 12, "■"), (7, 52, 12, "■■■"),
-]
-CREDITS = [(9, 64, 14, "制作："), (10, 64, 15, "_" * 20)]
-MENU_BOX = ([(9, 15, 15, "=" * 46), (20, 15, 15, "=" * 46)] +
-            [(row, col, 15, "||") for row in range(10, 20) for col in (15, 59)])
-PROMPT = (21, 22, 13, "请选择[1] [2] [3] [4]:[   ]")
-MENU_ITEMS = [
-    (12, 25, 12, "1.开始游戏"), (12, 40, 12, "2.按键说明"),
-    (17, 25, 12, "3.游戏规则"), (17, 40, 12, "4.退出"),
-    PROMPT,
-]
+
+def _start_screen_parts():
+    """The start screen's items by part, from the data file that the unit and page tests read too."""
+    parts = {}
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "start_screen.tsv")
+    with open(path, encoding="utf-8") as data:
+        for line in data:
+            if line.startswith("#") or not line.strip("\n"):
+                continue
+            part, row, col, colour, text = line.rstrip("\n").split("\t")
+            parts.setdefault(part, []).append((int(row), int(col), int(colour), text))
+    return parts
+
+
+_PARTS = _start_screen_parts()
+TITLE = _PARTS["title"]
+CREDITS = _PARTS["credits"]
+MENU_BOX = _PARTS["box"]
+PROMPT = _PARTS["prompt"][0]
+MENU_ITEMS = _PARTS["menu"] + [PROMPT]
 START_SCREEN = TITLE + CREDITS + MENU_BOX + MENU_ITEMS
 ANSWER_PLACE = (21, 46)  # the cursor on the start screen; the typed answer echoes here in colour 14
 # The makers' names after the label "制作：" are the game's own choice: row 9 from column 70, before column 110.

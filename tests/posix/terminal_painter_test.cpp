@@ -76,7 +76,11 @@ TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChang
     terminal.feed(out);
 
     // Random glyphs, blanks and colours all over the screen, painted in steps.
-    const char* const glyphs[] = {GBK("■"), GBK("●"), " ", GBK("云"), "a", GBK("┏"), GBK("："), "  "};
+    // A long text changes more columns of a row than an update of the game
+    // does, and more bytes than the painter gathers at once.
+    const char* const glyphs[] = {GBK("■"),  GBK("●"), " ",
+                                  GBK("云"), "a",      GBK("┏"),
+                                  GBK("："), "  ",     GBK("云阶叠星谣■●┏：abcdefghijklmnopqrstuvwxyz0123456789")};
     std::mt19937 random(7);
     for (int step = 0; step < 400; ++step) {
       screen.set_attr(static_cast<std::uint16_t>(random() % 16));
@@ -93,6 +97,35 @@ TEST_F(TerminalPainterTest, KeepsTheTerminalEqualToTheScreenCopyWritingOnlyChang
   }
   con::set_ambiguous_width(1);
   ASSERT_TRUE(con::terminfo::load_terminal_type("xterm-256color"));  // as the other tests expect
+}
+
+TEST_F(TerminalPainterTest, AWidthLearntLateRedrawsEveryGlyphAsWideAsTheTerminalDrawsIt) {
+  // The width probe's answer can come after the first screen: the glyphs
+  // painted before it, one column wide, must not be taken for the new width.
+  con::set_ambiguous_width(1);
+  con::TerminalPainter painter(gbk_, traits());
+  painter.set_size(5, 20);
+  EmulatedTerminal terminal(5, 20, EmulatedTerminal::Wrap::late, 2);
+  con::ScreenModel screen(20, 5);
+  screen.move(1, 2);
+  screen.write(GBK("■●■x云"));
+  std::string out;
+  painter.paint(screen, out);
+  con::set_ambiguous_width(2);
+  painter.invalidate();
+  out.clear();
+  painter.paint(screen, out);
+  terminal.feed(out);
+  expect_shows(terminal, screen, "after the width came");
+  screen.move(1, 4);
+  screen.write(GBK("■"));  // a glyph the painter has seen, now two columns wide
+  screen.move(2, 0);
+  screen.write(GBK("●■"));
+  out.clear();
+  painter.paint(screen, out);
+  terminal.feed(out);
+  expect_shows(terminal, screen, "drawn after the width came");
+  con::set_ambiguous_width(1);
 }
 
 TEST_F(TerminalPainterTest, AfterTheLastColumnTheCursorIsPlacedAfresh) {

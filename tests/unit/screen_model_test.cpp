@@ -161,10 +161,29 @@ TEST(ScreenModel, OnlyChangedRowsAreDirty) {
   screen.move(2, 1);
   screen.write("ab");
   for (int row = 0; row < 4; ++row) EXPECT_EQ(screen.row_dirty(row), row == 2) << row;
+  screen.move(0, 1);
+  screen.write(GBK("■"));
+  EXPECT_EQ(screen.first_dirty_row(), 0);
+  EXPECT_EQ(screen.last_dirty_row(), 2);
+  screen.clear_dirty();
+  for (int row = 0; row < 4; ++row) EXPECT_FALSE(screen.row_dirty(row)) << row;
+  EXPECT_GT(screen.first_dirty_row(), screen.last_dirty_row());
+  screen.move(3, 0);
+  screen.write("z");
+  EXPECT_EQ(screen.first_dirty_row(), 3);
+  EXPECT_EQ(screen.last_dirty_row(), 3);
   screen.clear_dirty();
   screen.move(2, 1);
   screen.write("ab");  // the same text again changes nothing
   EXPECT_FALSE(screen.any_dirty());
+}
+
+TEST(ScreenModel, ARowOfOneColumnHoldsNoDoubleByteCharacter) {
+  con::ScreenModel screen(1, 2);
+  screen.write(GBK("■■"));  // shows as blanks; nothing is written beyond the rows
+  EXPECT_EQ(screen.at(0, 0).part, con::CellPart::single);
+  EXPECT_EQ(screen.at(1, 0).part, con::CellPart::single);
+  EXPECT_EQ(screen.row_text(1), "");
 }
 
 TEST(ScreenModel, ADirtyRowSaysWhichColumnsChanged) {

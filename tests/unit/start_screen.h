@@ -3,6 +3,7 @@
 // (row, column, attribute, GBK text).
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "frontend/flow.h"
 #include "frontend/screen_item.h"
 #include "gbk/gbk.h"
+#include "gbk/gbk_unicode.h"
 #include "screen_check.h"
+#include "start_screen_data.h"
 
 namespace screen_check {
 
@@ -27,42 +30,45 @@ inline int run_until_script_ends() {
   }
 }
 
-// The start screen as welcom leaves it waiting for the menu number.
-inline std::vector<Item> start_screen_items() {
-  std::vector<Item> items = {
-      // title: the banner and the five block figures
-      {3, 20, 15, GBK(" 云     阶     叠     星     谣")},
-      {5, 18, 11, GBK("■")},
-      {6, 18, 11, GBK("■■")},
-      {7, 18, 11, GBK("■")},
-      {6, 28, 14, GBK("■■")},
-      {7, 28, 14, GBK("■■")},
-      {6, 36, 10, GBK("■■")},
-      {7, 36, 10, GBK("■■")},
-      {5, 45, 13, GBK("■")},
-      {6, 45, 13, GBK("■")},
-      {7, 45, 13, GBK("■")},
-      {8, 45, 13, GBK("■")},
-      {6, 56, 12, GBK("■")},
-      {7, 52, 12, GBK("■■■")},
-      // flower: the credits and the rule under them
-      {9, 64, 14, GBK("制作：")},
-      {9, 70, 14, frontend::kCredits},
-      {10, 64, 15, "____________________"},
-      // welcom: the items and the prompt; the cursor waits at column 46
-      {12, 25, 12, GBK("1.开始游戏")},
-      {12, 40, 12, GBK("2.按键说明")},
-      {17, 25, 12, GBK("3.游戏规则")},
-      {17, 40, 12, GBK("4.退出")},
-      {21, 22, 13, GBK("请选择[1] [2] [3] [4]:[   ]")},
-  };
-  // the menu box
-  items.push_back({9, 15, 15, std::string(46, '=')});
-  items.push_back({20, 15, 15, std::string(46, '=')});
-  for (int row = 10; row <= 19; ++row) {
-    items.push_back({row, 15, 15, "||"});
-    items.push_back({row, 59, 15, "||"});
+// The GBK bytes of UTF-8 text (every character of it has a GBK code).
+inline std::string gbk_of(const std::string& utf8) {
+  std::string gbk;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+      character = character << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    if (character < 0x80) {
+      gbk += static_cast<char>(character);
+      continue;
+    }
+    const unsigned code = gbk::code_of(character);
+    gbk += static_cast<char>(code >> 8);
+    gbk += static_cast<char>(code & 0xFF);
   }
+  return gbk;
+}
+
+// The start screen as welcom leaves it waiting for the menu number: the
+// items of tests/data/start_screen.tsv (part, row, column, colour, UTF-8
+// text), and the makers' names after their label.
+inline std::vector<Item> start_screen_items() {
+  std::vector<Item> items;
+  std::istringstream data(kStartScreenData);
+  for (std::string line; std::getline(data, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string part, row, col, colour, text;
+    std::getline(fields, part, '\t');
+    std::getline(fields, row, '\t');
+    std::getline(fields, col, '\t');
+    std::getline(fields, colour, '\t');
+    std::getline(fields, text);
+    items.push_back({std::stoi(row), std::stoi(col), std::stoi(colour), gbk_of(text)});
+  }
+  items.push_back({9, 70, 14, frontend::kCredits});
   return items;
 }
 

@@ -2,6 +2,7 @@
 // checks that read them from the page's terminal.
 
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { columnsOf, shows, textAt } from './harness.mjs';
 
 // Console colour attributes as the terminal's palette numbers (whose order is
@@ -18,37 +19,14 @@ export const WINDOWS_RGB = {
   15: '#ffffff',
 };
 
-const BOX_EDGE = '='.repeat(46);
-
-export const START_SCREEN = [
-  [3, 20, 15, ' 云     阶     叠     星     谣'],
-  [5, 18, 11, '■'],
-  [6, 18, 11, '■■'],
-  [7, 18, 11, '■'],
-  [6, 28, 14, '■■'],
-  [7, 28, 14, '■■'],
-  [6, 36, 10, '■■'],
-  [7, 36, 10, '■■'],
-  [5, 45, 13, '■'],
-  [6, 45, 13, '■'],
-  [7, 45, 13, '■'],
-  [8, 45, 13, '■'],
-  [6, 56, 12, '■'],
-  [7, 52, 12, '■■■'],
-  [9, 64, 14, '制作：'],
-  [10, 64, 15, '_'.repeat(20)],
-  [9, 15, 15, BOX_EDGE],
-  [20, 15, 15, BOX_EDGE],
-  ...[10, 11, 12, 13, 14, 15, 16, 17, 18, 19].flatMap((row) => [
-    [row, 15, 15, '||'],
-    [row, 59, 15, '||'],
-  ]),
-  [12, 25, 12, '1.开始游戏'],
-  [12, 40, 12, '2.按键说明'],
-  [17, 25, 12, '3.游戏规则'],
-  [17, 40, 12, '4.退出'],
-  [21, 22, 13, '请选择[1] [2] [3] [4]:[   ]'],
-];
+// The start screen from the data file that the unit and terminal tests read too.
+export const START_SCREEN = readFileSync(new URL('../data/start_screen.tsv', import.meta.url), 'utf8')
+  .split('\n')
+  .filter((line) => line !== '' && !line.startsWith('#'))
+  .map((line) => {
+    const [, row, col, colour, text] = line.split('\t');
+    return [Number(row), Number(col), Number(colour), text];
+  });
 export const MENU_ANSWER_PLACE = [21, 46];
 
 export const KEY_HELP = [

@@ -2,41 +2,45 @@
 
 #include "console/alt_keys.h"
 #include "console/backend.h"
+#include "console/console_keys.h"
 #include "gbk/gbk_text.h"
 
 namespace con {
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-
-struct ExtendedKey {
+// The decoder's keys without a character, as the console names them.
+struct ExtendedKeyOf {
   Key key;
-  int prefix;
-  int code;
+  ExtendedKey extended;
 };
 
-const ExtendedKey kExtendedKeys[] = {
-    {Key::up, 224, 72},      {Key::down, 224, 80},      {Key::left, 224, 75},         {Key::right, 224, 77},
-    {Key::insert, 224, 82},  {Key::del, 224, 83},       {Key::home, 224, 71},         {Key::end, 224, 79},
-    {Key::page_up, 224, 73}, {Key::page_down, 224, 81}, {function_key(11), 224, 133}, {function_key(12), 224, 134},
+const ExtendedKeyOf kExtendedKeys[] = {
+    {Key::up, ExtendedKey::up},           {Key::down, ExtendedKey::down},
+    {Key::left, ExtendedKey::left},       {Key::right, ExtendedKey::right},
+    {Key::insert, ExtendedKey::insert},   {Key::del, ExtendedKey::del},
+    {Key::home, ExtendedKey::home},       {Key::end, ExtendedKey::end},
+    {Key::page_up, ExtendedKey::page_up}, {Key::page_down, ExtendedKey::page_down},
 };
+
+void append_extended(ExtendedKey key, std::vector<int>& codes) {
+  const ExtendedKeyCode& code = extended_key_code(key);
+  codes.push_back(extended_prefix(code.prefix));
+  codes.push_back(code.code);
+}
 
 }  // namespace
 
 void append_key_codes(const KeyEvent& event, gbk::GbkText& gbk, std::vector<int>& codes) {
   if (event.type == KeyEvent::Type::key) {
     if (event.key == Key::enter) {
-      codes.push_back(kEnter);
-    } else if (event.key >= function_key(1) && event.key <= function_key(10)) {
-      codes.push_back(extended_prefix(0));
-      codes.push_back(59 + static_cast<int>(event.key) - static_cast<int>(function_key(1)));
+      codes.push_back(kEnterCode);
+    } else if (event.key >= function_key(1) && event.key <= function_key(12)) {
+      append_extended(function_key_code(1 + static_cast<int>(event.key) - static_cast<int>(function_key(1))), codes);
     } else {
-      for (const ExtendedKey& extended : kExtendedKeys) {
+      for (const ExtendedKeyOf& extended : kExtendedKeys) {
         if (event.key == extended.key) {
-          codes.push_back(extended_prefix(extended.prefix));
-          codes.push_back(extended.code);
+          append_extended(extended.extended, codes);
           break;
         }
       }
@@ -53,9 +57,9 @@ void append_key_codes(const KeyEvent& event, gbk::GbkText& gbk, std::vector<int>
   if (event.type != KeyEvent::Type::character) return;
   const wchar_t key = event.character;
   if (key == '\r' || key == '\n') {
-    codes.push_back(kEnter);
-  } else if (key == 127 || key == kBackspace) {
-    codes.push_back(kBackspace);
+    codes.push_back(kEnterCode);
+  } else if (key == 127 || key == kBackspaceCode) {
+    codes.push_back(kBackspaceCode);
   } else if (static_cast<char32_t>(key) < 0x80) {  // wchar_t is unsigned on ARM
     codes.push_back(static_cast<int>(key));
   } else {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include "console/posix/glyph_width.h"
 #include "console/posix/terminfo.h"
@@ -20,10 +22,10 @@ namespace {
 // Equal cells shorter than this between two changes are written again rather
 // than skipped: a cursor motion costs about as much.
 constexpr int kGapRewritten = 3;
-constexpr std::uint16_t kBlankAttr = 0x07;  // light grey on black
-constexpr wchar_t kUnknownGlyph = 0xFFFF;   // what a cell shows is not known
-
-bool is_blank(const wchar_t glyph) { return glyph == L' '; }
+constexpr std::uint16_t kBlankAttr = 0x07;      // light grey on black
+constexpr std::uint16_t kUnknownCode = 0xFFFF;  // what a cell shows is not known (no GBK code)
+constexpr std::uint16_t kQuestionMark = '?';
+constexpr std::uint8_t kLongForm = 0xFF;  // Glyph::size: longer than its bytes[], converted at each write
 
 // Console colour bits are blue 1, green 2, red 4; ANSI colours number red 1,
 // green 2, blue 4.
@@ -32,106 +34,197 @@ int ansi_colour(int console_colour) {
 }
 
 // Writes the decimal digits of `value` (0 or more; at most 10 digits) at `at`
-// and returns the end.
+// and returns the end. A row or a column has one to three.
 char* put_number(char* at, int value) {
+  const unsigned number = value < 0 ? 0U : static_cast<unsigned>(value);
+  if (number < 10) {
+    *at = static_cast<char>('0' + number);
+    return at + 1;
+  }
+  if (number < 100) {
+    at[0] = static_cast<char>('0' + number / 10);
+    at[1] = static_cast<char>('0' + number % 10);
+    return at + 2;
+  }
   char digits[10];
   int count = 0;
-  for (unsigned rest = value < 0 ? 0U : static_cast<unsigned>(value); count == 0 || rest != 0; rest /= 10)
-    digits[count++] = static_cast<char>('0' + rest % 10);
+  for (unsigned rest = number; rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
   while (count > 0) *at++ = digits[--count];
   return at;
 }
 
 int digit_count(int value) {
-  int count = 1;
-  for (; value >= 10; value /= 10) ++count;
+  if (value < 10) return 1;
+  if (value < 100) return 2;
+  int count = 3;
+  for (value /= 1000; value > 0; value /= 10) ++count;
   return count;
 }
 
-// Appends ESC [ first ; second final, or ESC [ first final when second < 0.
-// Written without the formatter or a string of its own: a motion or two come
-// with every key.
-void append_ansi(int first, int second, char final, std::string& out) {
-  char sequence[32] = {'\x1b', '['};
-  char* end = put_number(sequence + 2, first);
+// Writes ESC [ first ; second final, or ESC [ first final when second < 0,
+// at `at` (room for 24 bytes) and returns the end.
+char* put_ansi(char* at, int first, int second, char final) {
+  *at++ = '\x1b';
+  *at++ = '[';
+  at = put_number(at, first);
   if (second >= 0) {
-    *end++ = ';';
-    end = put_number(end, second);
+    *at++ = ';';
+    at = put_number(at, second);
   }
-  *end++ = final;
-  out.append(sequence, end);
+  *at++ = final;
+  return at;
 }
 
 std::string ansi_sequence(int first, int second, char final) {
-  std::string sequence;
-  append_ansi(first, second, final, sequence);
-  return sequence;
+  char sequence[24];
+  return std::string(sequence, put_ansi(sequence, first, second, final));
 }
 
 }  // namespace
 
-bool TerminalPainter::Cell::operator==(const Cell& other) const {
-  if (glyph != other.glyph || width != other.width) return false;
-  // A blank shows only its background.
-  return is_blank(glyph) ? (attr & 0xF0) == (other.attr & 0xF0) : attr == other.attr;
-}
+// The bytes of a paint, gathered on the stack and appended to the caller's
+// string a few hundred at a time: the few dozen bytes of an update cost no
+// string operation each.
+class TerminalPainter::Bytes {
+ public:
+  static constexpr std::size_t kRoom = 256;
+
+  explicit Bytes(std::string& out) : out_(out) {}
+  ~Bytes() { flush(); }
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+
+  // Where `count` bytes (at most kRoom) may be written; end() gives back the end.
+  char* room(std::size_t count) {
+    if (static_cast<std::size_t>(buffer_ + kRoom - at_) < count) flush();
+    return at_;
+  }
+  void end(char* at) { at_ = at; }
+  void put(char byte) { *room(1) = byte, ++at_; }
+  void append(const char* bytes, std::size_t count) {
+    if (count > kRoom) {
+      flush();
+      out_.append(bytes, count);
+      return;
+    }
+    std::memcpy(room(count), bytes, count);
+    at_ += count;
+  }
+  void append(const std::string& bytes) { append(bytes.data(), bytes.size()); }
+  void flush() {
+    out_.append(buffer_, at_);
+    at_ = buffer_;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[kRoom];
+  char* at_ = buffer_;
+};
 
 void TerminalPainter::set_size(int rows, int cols) {
   rows_ = std::max(rows, 1);
   cols_ = std::max(cols, 1);
+  wide_row_.resize(static_cast<std::size_t>(cols_) + 1);
   invalidate();
 }
 
-void TerminalPainter::build_cells(const ScreenModel& screen, int row, int from, int to, std::vector<Cell>& line) {
-  if (row >= screen.rows()) return;
-  const int cols = std::min(cols_, screen.cols());
-  if (from > 0 && screen.at(row, from).part == CellPart::trail) --from;
-  for (int col = from; col < cols && col <= to;) {
-    const con::Cell& cell = screen.at(row, col);
-    if (cell.part == CellPart::lead && col + 1 < screen.cols()) {
-      const wchar_t wide =
-          gbk_.to_wide(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code & 0xFF));
-      if (col + 1 >= cols) {  // half of it would be off the terminal
-        line[col] = {L' ', 1, cell.attr};
-      } else if (wide == 0) {
-        line[col] = line[col + 1] = {L'?', 1, cell.attr};
-      } else if (terminal_columns(wide) == 1) {
-        // The terminal gives this glyph one column: a blank fills the second.
-        line[col] = {wide, 1, cell.attr};
-        line[col + 1] = {L' ', 1, cell.attr};
-      } else {
-        line[col] = {wide, 2, cell.attr};
-        line[col + 1] = {L' ', 0, cell.attr};
-      }
-      col += 2;
-      continue;
-    }
-    const bool printable = cell.part == CellPart::single && cell.code >= 0x20 && cell.code < 0x7F;
-    const bool broken_half = cell.part != CellPart::single;
-    line[col] = {printable ? static_cast<wchar_t>(cell.code) : broken_half ? L' ' : L'?', 1, cell.attr};
-    ++col;
-  }
+void TerminalPainter::invalidate() {
+  valid_ = false;
+  // The glyphs' widths may have changed with it.
+  std::fill(std::begin(glyphs_), std::end(glyphs_), Glyph{});
 }
 
-void TerminalPainter::build_notice(const ScreenModel& screen, std::vector<Cell>& line) {
-  line.assign(static_cast<std::size_t>(cols_), Cell{L' ', 1, kSizeNoticeAttr});
+wchar_t TerminalPainter::wide_of(std::uint16_t code) const {
+  return gbk_.to_wide(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF));
+}
+
+const TerminalPainter::Glyph& TerminalPainter::look_up(Glyph& entry, std::uint16_t code) {
+  entry = Glyph{};
+  entry.code = code;
+  const wchar_t wide = wide_of(code);
+  if (wide == 0) return entry;
+  entry.columns = static_cast<std::uint8_t>(terminal_columns(wide));
+  std::string bytes;
+  if (gbk_.append_in_locale(wide, bytes)) {
+    if (bytes.size() <= sizeof entry.bytes) {
+      std::memcpy(entry.bytes, bytes.data(), bytes.size());
+      entry.size = static_cast<std::uint8_t>(bytes.size());
+    } else {
+      entry.size = kLongForm;
+    }
+  }
+  return entry;
+}
+
+// The cells the terminal should show as the screen copy's cells make them: a
+// double-byte character as its glyph across both columns, or a glyph the
+// terminal gives one column and a blank after it; a character that would
+// stand half off the terminal, or half of one without its other half, as a
+// blank; a control byte or a code without a character as "?".
+void TerminalPainter::build(const Wanted& row, Cell* cells) {
+  const int from = row.from;
+  if (row.notice != nullptr) {
+    std::copy(row.notice + from, row.notice + row.to + 1, cells);
+    return;
+  }
+  if (row.row == nullptr) {
+    std::fill(cells, cells + (row.to - from + 1), Cell{' ', 1, kBlankAttr});
+    return;
+  }
+  const int model_cols = std::min(row.row_cols, row.to + 1);
+  int col = from;
+  while (col < model_cols) {
+    const con::Cell& cell = row.row[col];
+    Cell* const at = cells + (col - from);
+    if (cell.part == CellPart::single) {
+      const bool printable = cell.code >= 0x20 && cell.code < 0x7F;
+      *at = Cell{printable ? cell.code : kQuestionMark, 1, cell.attr};
+      ++col;
+      continue;
+    }
+    // Both halves of a double-byte character lie within from..to (see paint()).
+    if (cell.part == CellPart::trail || col + 1 >= model_cols) {  // a half without its other half
+      *at = Cell{' ', 1, cell.attr};
+      ++col;
+      continue;
+    }
+    const Glyph& shape = glyph(cell.code);
+    if (shape.columns == 0) {
+      at[0] = at[1] = Cell{kQuestionMark, 1, cell.attr};
+    } else {
+      // The right half of a two-column glyph, or the blank after a one-column one.
+      at[0] = Cell{cell.code, shape.columns, cell.attr};
+      at[1] = Cell{' ', static_cast<std::uint8_t>(shape.columns == 2 ? 0 : 1), cell.attr};
+    }
+    col += 2;
+  }
+  for (; col <= row.to; ++col) cells[col - from] = Cell{' ', 1, kBlankAttr};  // past the screen copy's last column
+}
+
+void TerminalPainter::build_notice(const ScreenModel& screen) {
+  if (notice_cols_ == cols_ && notice_model_rows_ == screen.rows() && notice_model_cols_ == screen.cols()) return;
+  notice_cols_ = cols_;
+  notice_model_rows_ = screen.rows();
+  notice_model_cols_ = screen.cols();
+  notice_.assign(static_cast<std::size_t>(cols_), Cell{' ', 1, kSizeNoticeAttr});
   char notice[64];
   std::snprintf(notice, sizeof notice, kSizeNotice, screen.cols(), screen.rows());
   int col = 0;
   for (std::size_t i = 0; notice[i] != '\0' && col < cols_;) {
     const auto byte = static_cast<unsigned char>(notice[i]);
     if (!gbk::is_lead_byte(byte) || notice[i + 1] == '\0') {
-      line[col++] = {static_cast<wchar_t>(byte), 1, kSizeNoticeAttr};
+      notice_[col++] = {byte, 1, kSizeNoticeAttr};
       ++i;
       continue;
     }
     if (col + 2 > cols_) break;
-    const wchar_t wide = gbk_.to_wide(byte, static_cast<unsigned char>(notice[i + 1]));
-    if (terminal_columns(wide) == 2) {
-      line[col] = {wide, 2, kSizeNoticeAttr};
-      line[col + 1] = {L' ', 0, kSizeNoticeAttr};
+    const auto code = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(notice[i + 1]));
+    if (glyph(code).columns == 2) {
+      notice_[col] = {code, 2, kSizeNoticeAttr};
+      notice_[col + 1] = {' ', 0, kSizeNoticeAttr};
     } else {
-      line[col] = {wide, 1, kSizeNoticeAttr};
+      notice_[col] = {code, 1, kSizeNoticeAttr};
     }
     col += 2;
     i += 2;
@@ -146,19 +239,19 @@ TerminalPainter::TerminalPainter(gbk::GbkText& gbk, TerminalTraits traits)
       ansi_column_(terminfo::move_to_column(6) == "\x1b[7G" && terminfo::move_to_column(106) == "\x1b[107G"),
       ansi_right_(terminfo::move_right(3) == "\x1b[3C" && terminfo::move_right(12) == "\x1b[12C") {}
 
-void TerminalPainter::move_to(int row, int col, std::string& out) {
+void TerminalPainter::move_to(int row, int col, Bytes& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
   const bool on_row = row == cursor_row_ && cursor_col_ >= 0;
   if (on_row ? col == 0 || (ansi_column_ && ansi_right_) : ansi_address_) {
     // The motions of every key: written straight into `out`.
     if (!on_row)
-      append_ansi(row + 1, col + 1, 'H', out);
+      out.end(put_ansi(out.room(24), row + 1, col + 1, 'H'));
     else if (col == 0)
-      out += '\r';
+      out.put('\r');
     else if (col > cursor_col_ && digit_count(col - cursor_col_) < digit_count(col + 1))
-      append_ansi(col - cursor_col_, -1, 'C', out);
+      out.end(put_ansi(out.room(24), col - cursor_col_, -1, 'C'));
     else
-      append_ansi(col + 1, -1, 'G', out);
+      out.end(put_ansi(out.room(24), col + 1, -1, 'G'));
     cursor_row_ = row;
     cursor_col_ = col;
     return;
@@ -166,16 +259,12 @@ void TerminalPainter::move_to(int row, int col, std::string& out) {
   // On the cursor's row a column motion is shorter than a full address.
   std::string motion;
   if (on_row) {
-    if (col == 0) {
-      motion = "\r";
-    } else {
-      motion = column_motion(col);
-      const std::string right = col > cursor_col_ ? right_motion(col - cursor_col_) : std::string();
-      if (!right.empty() && (motion.empty() || right.size() < motion.size())) motion = right;
-    }
+    motion = column_motion(col);
+    const std::string right = col > cursor_col_ ? right_motion(col - cursor_col_) : std::string();
+    if (!right.empty() && (motion.empty() || right.size() < motion.size())) motion = right;
   }
   if (motion.empty()) motion = address(row, col);
-  out += motion;
+  out.append(motion);
   cursor_row_ = row;
   cursor_col_ = col;
 }
@@ -192,7 +281,7 @@ std::string TerminalPainter::right_motion(int columns) const {
   return ansi_right_ ? ansi_sequence(columns, -1, 'C') : terminfo::move_right(columns);
 }
 
-void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out) {
+void TerminalPainter::set_attr(std::uint16_t attr, bool blank, Bytes& out) {
   if (attr_ == attr) return;
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x0F;
@@ -200,8 +289,8 @@ void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out)
   const int old_foreground = attr_ & 0x0F;
   const int old_background = (attr_ >> 4) & 0x0F;
   if (blank && known && background == old_background) return;  // a blank shows no foreground
-  // ESC [ codes m, built on the stack: at most "0;1;3x;4x".
-  char sequence[24] = {'\x1b', '['};
+  // ESC [ codes m, written in place: at most "0;1;3x;4x".
+  char* const sequence = out.room(24);
   char* end = sequence + 2;
   if (!known) *end++ = '0';
   auto add = [&](int code) {
@@ -223,59 +312,89 @@ void TerminalPainter::set_attr(std::uint16_t attr, bool blank, std::string& out)
   }
   attr_ = attr;
   if (end == sequence + 2) return;
+  sequence[0] = '\x1b';
+  sequence[1] = '[';
   *end++ = 'm';
-  out.append(sequence, end);
+  out.end(end);
 }
 
-void TerminalPainter::put(const Cell& cell, std::string& out) {
-  set_attr(cell.attr, is_blank(cell.glyph), out);
-  if (cell.glyph < 0x80) {
-    out += static_cast<char>(cell.glyph);
-  } else if (!gbk_.append_in_locale(cell.glyph, out)) {
-    out.append(cell.width, '?');
+inline void TerminalPainter::put(const Cell& cell, Bytes& out) {
+  if (cell.attr != attr_) set_attr(cell.attr, cell.code == ' ', out);
+  if (cell.code < 0x80) {
+    out.put(static_cast<char>(cell.code));
+  } else {
+    const Glyph& shape = glyph(cell.code);
+    if (shape.size != 0 && shape.size != kLongForm) {
+      // All of bytes[] at once, a fixed size, and the end after the glyph's own.
+      char* const at = out.room(sizeof shape.bytes);
+      std::memcpy(at, shape.bytes, sizeof shape.bytes);
+      out.end(at + shape.size);
+    } else {
+      put_unusual(cell, out);
+    }
   }
   cursor_col_ += cell.width;
   if (cursor_col_ >= cols_) cursor_row_ = cursor_col_ = -1;  // the terminal may wrap there, or not yet
 }
 
-void TerminalPainter::paint_row(int row, int from, int to, const std::vector<Cell>& line, std::string& out) {
-  Cell* shown = &shown_[static_cast<std::size_t>(row) * cols_];
+void TerminalPainter::put_unusual(const Cell& cell, Bytes& out) {
+  std::string long_form;
+  if (glyph(cell.code).size == kLongForm && gbk_.append_in_locale(wide_of(cell.code), long_form))
+    out.append(long_form);
+  else
+    out.append("??", cell.width);  // the locale cannot hold it
+}
+
+void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out) {
+  Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
+  const int from = wanted.from;
+  const int to = wanted.to;
+  // The cells the row should show, built once: on the stack for an update's
+  // few columns.
+  Cell on_stack[32];
+  Cell* const built = to - from < static_cast<int>(std::size(on_stack)) ? on_stack : wide_row_.data();
+  build(wanted, built);
+  auto want = [&](int col) -> const Cell& { return col >= from && col <= to ? built[col - from] : shown[col]; };
   // The terminal may scroll after its bottom-right cell is written.
   const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
-  for (int col = from; col <= last_col && col <= to;) {
-    if (line[col] == shown[col]) {
+  // Past `to` the row shows what it should.
+  const int last_compared = std::min(last_col, to);
+  for (int col = from; col <= last_compared;) {
+    if (built[col - from] == shown[col]) {
       ++col;
       continue;
     }
     // A two-column glyph, wanted or shown, is written whole.
     int start = col;
-    while (start > 0 && (line[start].width == 0 || shown[start].width == 0)) --start;
+    while (start > 0 && (want(start).width == 0 || shown[start].width == 0)) --start;
     int end = col;
-    for (int i = col + 1; i <= last_col && i - end <= kGapRewritten; ++i)
-      if (line[i] != shown[i]) end = i;
-    while (end + 1 < cols_ && (line[end + 1].width == 0 || shown[end + 1].width == 0)) ++end;
-    if (end > last_col) end = line[last_col].width == 2 ? last_col - 1 : last_col;
+    for (int i = col + 1; i <= last_compared && i - end <= kGapRewritten; ++i)
+      if (built[i - from] != shown[i]) end = i;
+    while (end + 1 < cols_ && (want(end + 1).width == 0 || shown[end + 1].width == 0)) ++end;
+    if (end > last_col) end = want(last_col).width == 2 ? last_col - 1 : last_col;
     move_to(row, start, out);
     for (int i = start; i <= end; ++i) {
-      if (line[i].width != 0) put(line[i], out);
-      shown[i] = line[i];
+      const Cell next = want(i);
+      if (next.width != 0) put(next, out);
+      shown[i] = next;
     }
     col = end + 1;
   }
 }
 
-void TerminalPainter::place_cursor(const ScreenModel& screen, bool small, std::string& out) {
+void TerminalPainter::place_cursor(const ScreenModel& screen, bool small, Bytes& out) {
   const int row = screen.cursor_row();
   const int col = screen.cursor_col();
   const bool visible = screen.cursor_visible() && row < rows_ && col < cols_ && !(small && row >= rows_ - 1);
   if (visible) move_to(row, col, out);
   if (cursor_shown_ != (visible ? 1 : 0)) {
     cursor_shown_ = visible ? 1 : 0;
-    out += visible ? traits_.normal_cursor : traits_.invisible_cursor;
+    out.append(visible ? traits_.normal_cursor : traits_.invisible_cursor);
   }
 }
 
-void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
+void TerminalPainter::paint(ScreenModel& screen, std::string& out_string) {
+  Bytes out(out_string);
   const bool full = !valid_ || screen.rows() != model_rows_ || screen.cols() != model_cols_;
   if (full) {
     model_rows_ = screen.rows();
@@ -283,44 +402,49 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out) {
     attr_ = -1;
     cursor_shown_ = -1;
     set_attr(kBlankAttr, false, out);
-    out += traits_.blank_screen;
+    out.append(traits_.blank_screen);
     cursor_row_ = cursor_col_ = 0;
     // Without erasing in colour the cleared cells show the terminal's own
     // background: every cell is painted.
-    const Cell cleared = traits_.erases_in_colour ? Cell{L' ', 1, kBlankAttr} : Cell{kUnknownGlyph, 1, 0};
+    const Cell cleared = traits_.erases_in_colour ? Cell{' ', 1, kBlankAttr} : Cell{kUnknownCode, 1, 0};
     shown_.assign(static_cast<std::size_t>(rows_) * cols_, cleared);
+    const con::Cell* const cells = &screen.at(0, 0);
+    painted_.assign(cells, cells + static_cast<std::size_t>(model_rows_) * model_cols_);
     valid_ = true;
   }
   const bool small = too_small(screen);
-  const Cell blank{L' ', 1, kBlankAttr};
-  for (int row = 0; row < rows_; ++row) {
-    int from = 0;
-    int to = cols_ - 1;
-    if (small && row == rows_ - 1) {
-      build_notice(screen, line_);
-    } else if (full) {
-      line_.assign(static_cast<std::size_t>(cols_), blank);
-      build_cells(screen, row, 0, cols_ - 1, line_);
-    } else if (row < screen.rows() && screen.row_dirty(row)) {
-      // Only what changed is built again and compared: the rest of the row
-      // shows what the screen copy holds already.
-      const ScreenModel::Span span = screen.dirty_span(row);
-      if (span.first >= cols_) continue;  // changed off the terminal's right edge only
-      // A double-byte character across either end of the span is built whole.
-      from = std::max(span.first - 1, 0);
-      to = span.last + 1;
-      // paint_row reads one cell before `from` and the gap it bridges after
-      // `to`: only that window of the row is copied from what it shows.
-      const Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
-      const int first = std::max(from - 2, 0);
-      const int last = std::min(to + kGapRewritten + 1, cols_ - 1);
-      line_.resize(static_cast<std::size_t>(cols_));
-      std::copy(shown + first, shown + last + 1, line_.begin() + first);
-      build_cells(screen, row, span.first, span.last, line_);
-    } else {
+  // The screen copy's rows are read where they stand: all of them after a
+  // clear, else only the columns that changed.
+  const int rows = small ? rows_ - 1 : rows_;
+  const int first_row = full ? 0 : std::max(screen.first_dirty_row(), 0);
+  const int last_row = full ? rows - 1 : std::min(screen.last_dirty_row(), rows - 1);
+  for (int row = first_row; row <= last_row; ++row) {
+    const con::Cell* const cells = row < screen.rows() ? &screen.at(row, 0) : nullptr;
+    if (full) {
+      paint_row(row, Wanted{cells, screen.cols(), 0, cols_ - 1, nullptr}, out);
       continue;
     }
-    paint_row(row, from, to, line_, out);
+    if (!screen.row_dirty(row)) continue;
+    const ScreenModel::Span span = screen.dirty_span(row);
+    if (span.first >= cols_) continue;  // changed off the terminal's right edge only
+    // A double-byte character across either end of the span is read whole.
+    int from = span.first;
+    if (from > 0 && cells[from].part == CellPart::trail) --from;
+    int to = span.last;
+    if (cells[to].part == CellPart::lead) ++to;
+    to = std::min(to, cols_ - 1);
+    // Cells changed and changed back (a piece erased and drawn again at its
+    // place) show what they showed: compared with the cells last painted, in
+    // place, the row is not built at all. The bottom-right cell of a
+    // terminal that scrolls after it is never painted: that row is always built.
+    con::Cell* const painted = &painted_[static_cast<std::size_t>(row) * model_cols_];
+    if ((traits_.wraps_late || row != rows_ - 1) && std::equal(cells + from, cells + to + 1, painted + from)) continue;
+    paint_row(row, Wanted{cells, screen.cols(), from, to, nullptr}, out);
+    std::copy(cells + from, cells + to + 1, painted + from);
+  }
+  if (small) {
+    build_notice(screen);
+    paint_row(rows_ - 1, Wanted{nullptr, 0, 0, cols_ - 1, notice_.data()}, out);
   }
   screen.clear_dirty();
   place_cursor(screen, small, out);
@@ -332,13 +456,15 @@ bool TerminalPainter::too_small(const ScreenModel& screen) const {
   return rows_ < screen.rows() || cols_ < screen.cols();
 }
 
-void TerminalPainter::leave(std::string& out) {
+void TerminalPainter::leave(std::string& out_string) {
+  Bytes out(out_string);
   if (notice_shown_) {
     move_to(rows_ - 1, 0, out);
-    out += "\x1b[m" + traits_.erase_to_line_end;
+    out.append("\x1b[m");
+    out.append(traits_.erase_to_line_end);
     attr_ = -1;
   }
-  out += terminfo::move_to_row(std::max(std::min(text_end_row_, rows_ - 1), 0));
+  out.append(terminfo::move_to_row(std::max(std::min(text_end_row_, rows_ - 1), 0)));
   cursor_row_ = cursor_col_ = -1;
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_model.h"
+
 namespace gbk {
 class GbkText;
 }
 
 namespace con {
-
-class ScreenModel;
 
 // What the painter needs to know of the terminal (from terminfo).
 struct TerminalTraits {
@@ -35,9 +35,10 @@ class TerminalPainter {
 
   // The terminal's size; the next paint repaints everything.
   void set_size(int rows, int cols);
-  // Forgets what the terminal shows (after a resume, say): the next paint
-  // clears it and repaints everything.
-  void invalidate() { valid_ = false; }
+  // Forgets what the terminal shows (after a resume, or once the terminal's
+  // width of ambiguous glyphs is known): the next paint clears it and
+  // repaints everything.
+  void invalidate();
 
   // Appends to `out` what brings the terminal up to date with `screen`, and
   // marks the screen's rows clean. A terminal smaller than the screen shows
@@ -55,35 +56,71 @@ class TerminalPainter {
 
  private:
   // One terminal cell: a glyph of one column, the left half of a glyph of two
-  // (the right half has width 0), in a console attribute.
+  // (the right half has width 0), in a console attribute. The glyph is named
+  // by its GBK code (an ASCII byte, or lead << 8 | trail), which names one
+  // character as its wide form would.
+  // No default values: a row's cells are built on the stack without filling them first.
   struct Cell {
-    wchar_t glyph = L' ';
-    std::uint8_t width = 1;
-    std::uint16_t attr = 7;
-    bool operator==(const Cell& other) const;
+    std::uint16_t code;
+    std::uint8_t width;
+    std::uint16_t attr;
+    // A blank shows only its background.
+    bool operator==(const Cell& other) const {
+      return code == other.code && width == other.width &&
+             (code == ' ' ? ((attr ^ other.attr) & 0xF0) == 0 : attr == other.attr);
+    }
     bool operator!=(const Cell& other) const { return !(*this == other); }
   };
+  // What a GBK character is on this terminal, looked up once: the glyphs of
+  // an update are a few, again and again.
+  struct Glyph {
+    std::uint16_t code = 0;    // 0: an empty entry (no GBK code is below 0x8140)
+    std::uint8_t columns = 0;  // 1 or 2; 0 when the code holds no character
+    std::uint8_t size = 0;     // bytes in the locale; 0 when it cannot hold the character
+    char bytes[16] = {};       // the character in the locale's encoding
+  };
+  // What one row of the terminal should show: the screen copy's cells from
+  // column `from` to `to`, read where they stand, and what the terminal shows
+  // elsewhere; blanks past the screen copy's last row or column; or the size
+  // notice's cells.
+  struct Wanted {
+    const con::Cell* row;  // the screen copy's row, or nullptr past its last row
+    int row_cols;
+    int from;
+    int to;
+    const Cell* notice;  // the notice's cells, or nullptr
+  };
+  class Bytes;
 
-  // Builds the cells from..to of `line` (a double-byte character across
-  // either end whole) from the screen copy's row; the rest of `line` stays.
-  void build_cells(const ScreenModel& screen, int row, int from, int to, std::vector<Cell>& line);
-  void build_notice(const ScreenModel& screen, std::vector<Cell>& line);
-  // Writes what differs between `line` and what the row shows, looking for
-  // differences from column `from` to column `to`.
-  void paint_row(int row, int from, int to, const std::vector<Cell>& line, std::string& out);
-  void move_to(int row, int col, std::string& out);
+  wchar_t wide_of(std::uint16_t code) const;
+  const Glyph& glyph(std::uint16_t code) {
+    Glyph& entry = glyphs_[code & 15];
+    return entry.code == code ? entry : look_up(entry, code);
+  }
+  const Glyph& look_up(Glyph& entry, std::uint16_t code);
+  // Writes the cells of columns row.from to row.to into `cells`.
+  void build(const Wanted& row, Cell* cells);
+  void build_notice(const ScreenModel& screen);
+  // Writes what differs between what the row should show and what it shows,
+  // looking for differences from column `row.from` to column `row.to`.
+  void paint_row(int row, const Wanted& wanted, Bytes& out);
+  void move_to(int row, int col, Bytes& out);
   std::string address(int row, int col) const;
   std::string column_motion(int col) const;
   std::string right_motion(int columns) const;
-  void set_attr(std::uint16_t attr, bool blank, std::string& out);
-  void put(const Cell& cell, std::string& out);
-  void place_cursor(const ScreenModel& screen, bool small, std::string& out);
+  void set_attr(std::uint16_t attr, bool blank, Bytes& out);
+  void put(const Cell& cell, Bytes& out);
+  void put_unusual(const Cell& cell, Bytes& out);
+  void place_cursor(const ScreenModel& screen, bool small, Bytes& out);
 
   gbk::GbkText& gbk_;
   TerminalTraits traits_;
   int rows_ = 0;
   int cols_ = 0;
   std::vector<Cell> shown_;  // what the terminal shows, rows_ x cols_
+  // The screen copy's cells as the paints took them, model_rows_ x
+  // model_cols_: where they are the same, the terminal shows what they make.
+  std::vector<con::Cell> painted_;
   bool valid_ = false;
   int cursor_row_ = -1;  // where the terminal's cursor is; -1 unknown
   int cursor_col_ = -1;
@@ -91,9 +128,14 @@ class TerminalPainter {
   int cursor_shown_ = -1;
   int model_rows_ = -1;
   int model_cols_ = -1;
-  int text_end_row_ = 0;       // the screen copy's cursor row, one further when text stands before it
-  bool notice_shown_ = false;  // the size notice shows on the last row
-  std::vector<Cell> line_;     // scratch row
+  int text_end_row_ = 0;        // the screen copy's cursor row, one further when text stands before it
+  bool notice_shown_ = false;   // the size notice shows on the last row
+  std::vector<Cell> wide_row_;  // a row's cells where they are too many for the stack
+  std::vector<Cell> notice_;    // the notice's row, built for the sizes below
+  int notice_cols_ = -1;
+  int notice_model_rows_ = -1;
+  int notice_model_cols_ = -1;
+  Glyph glyphs_[16];  // by the code's low bits; emptied with every repaint (a new glyph width)
   // Which motions take the ANSI forms (ESC [ row ; col H, ESC [ col G,
   // ESC [ n C): those are written here, without terminfo's parameter
   // interpreter, which would cost more than the rest of an update.

@@ -2,32 +2,24 @@
 
 #include "console/alt_keys.h"
 #include "console/backend.h"
+#include "console/console_keys.h"
 
 namespace con::win32 {
 
 namespace {
 
-struct ExtendedKey {
+struct VirtualKey {
   unsigned virtual_key;
-  int prefix;
-  int code;
+  ExtendedKey key;
 };
 
-// Virtual-key codes of the keys without a character, with the codes _getch
-// gives for them.
-constexpr ExtendedKey kExtendedKeys[] = {
-    {0x26, kGreyKeyPrefix, 72},   // up arrow
-    {0x25, kGreyKeyPrefix, 75},   // left arrow
-    {0x27, kGreyKeyPrefix, 77},   // right arrow
-    {0x28, kGreyKeyPrefix, 80},   // down arrow
-    {0x24, kGreyKeyPrefix, 71},   // Home
-    {0x23, kGreyKeyPrefix, 79},   // End
-    {0x21, kGreyKeyPrefix, 73},   // Page Up
-    {0x22, kGreyKeyPrefix, 81},   // Page Down
-    {0x2D, kGreyKeyPrefix, 82},   // Insert
-    {0x2E, kGreyKeyPrefix, 83},   // Delete
-    {0x7A, kGreyKeyPrefix, 133},  // F11
-    {0x7B, kGreyKeyPrefix, 134},  // F12
+// Virtual-key codes of the keys without a character (their codes are the
+// console's, console_keys.h).
+constexpr VirtualKey kExtendedKeys[] = {
+    {0x26, ExtendedKey::up},      {0x25, ExtendedKey::left},      {0x27, ExtendedKey::right},
+    {0x28, ExtendedKey::down},    {0x24, ExtendedKey::home},      {0x23, ExtendedKey::end},
+    {0x21, ExtendedKey::page_up}, {0x22, ExtendedKey::page_down}, {0x2D, ExtendedKey::insert},
+    {0x2E, ExtendedKey::del},     {0x7A, ExtendedKey::f11},       {0x7B, ExtendedKey::f12},
 };
 
 // Keys that _getch gives as a control character, for a console that gives
@@ -45,7 +37,11 @@ constexpr ControlKey kControlKeys[] = {
 
 constexpr unsigned kF1 = 0x70;
 constexpr unsigned kF10 = 0x79;
-constexpr int kF1Code = 59;
+
+std::vector<int> codes_of(ExtendedKey key) {
+  const ExtendedKeyCode& code = extended_key_code(key);
+  return {extended_prefix(code.prefix), code.code};
+}
 
 // The character a key types, for Alt and that key: the console may give the
 // character, or only the virtual-key code of a letter or a digit.
@@ -70,9 +66,9 @@ std::vector<int> key_press_codes(unsigned virtual_key, const std::string& gbk_ch
   for (const ControlKey& key : kControlKeys)
     if (key.virtual_key == virtual_key) return {key.code};
   if (virtual_key >= kF1 && virtual_key <= kF10)
-    return {extended_prefix(kFunctionKeyPrefix), kF1Code + static_cast<int>(virtual_key - kF1)};
-  for (const ExtendedKey& key : kExtendedKeys)
-    if (key.virtual_key == virtual_key) return {extended_prefix(key.prefix), key.code};
+    return codes_of(function_key_code(1 + static_cast<int>(virtual_key - kF1)));
+  for (const VirtualKey& key : kExtendedKeys)
+    if (key.virtual_key == virtual_key) return codes_of(key.key);
   return {};
 }
 

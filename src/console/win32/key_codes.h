@@ -7,10 +7,6 @@
 
 namespace con::win32 {
 
-// Extended-key prefixes: 224 for the grey keys, 0 for F1 to F10.
-constexpr int kGreyKeyPrefix = 224;
-constexpr int kFunctionKeyPrefix = 0;
-
 // The codes for one press of the key with this virtual-key code, whose
 // character (in GBK, empty when the key has none) is `gbk_char`: the
 // character's bytes, or a prefix and the key's code for a known key without a
