@@ -6,7 +6,8 @@
 // (the program, its waits, the fitting, the screen reader's text) is what
 // the two differ by. The falling figure is measured beside the reference
 // twice: with xterm.js's own blinking caret in its hidden input field, and
-// with the page's still one, the page's scripts then being all they differ by.
+// with the page's still one, the page's scripts (and its few elements around
+// the terminal) then being all they differ by.
 //
 //   node bench/web/web_bench.mjs        (after tools/web-check.sh or tools/web-page.sh
 //                                        and npm ci in tests/web)
