@@ -4,7 +4,9 @@
 program tests/keys/console_keys_dump prints them, and the key the page sends to pause a falling piece, which
 must be one of the drop loop's pause keys (src/core/drop_loop.cpp). Exits 77 (skipped) without node.
 
-    check_page_keys.py BUILD/tests/console_keys_dump
+    check_page_keys.py BUILD/tests/console_keys_dump [EMULATOR...]
+
+A cross build passes its emulator (CMAKE_CROSSCOMPILING_EMULATOR), which runs the dump program.
 """
 
 import json
@@ -28,9 +30,9 @@ console.log(JSON.stringify({ keys, alt, altPrefix: ALT_PREFIX & ~EXTENDED_KEY_MA
 """
 
 
-def console_side(dump):
+def console_side(command):
     keys, alt, single = {}, {}, {}
-    for line in subprocess.run([dump], capture_output=True, text=True, check=True).stdout.splitlines():
+    for line in subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines():
         fields = line.split()
         if fields[0] == "key":
             keys[fields[1]] = [int(fields[2]), int(fields[3])]
@@ -42,14 +44,14 @@ def console_side(dump):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
     node = shutil.which("node") or shutil.which("nodejs")
     if not node:
         print("check_page_keys: node is not installed; skipped")
         return 77
-    keys, alt, single = console_side(sys.argv[1])
+    keys, alt, single = console_side(sys.argv[2:] + sys.argv[1:2])
     script = PAGE % json.dumps("file://" + os.path.join(ROOT, "web", "keys.js"))
     page = json.loads(subprocess.run([node, "--input-type=module", "-e", script], capture_output=True, text=True,
                                      check=True).stdout)
