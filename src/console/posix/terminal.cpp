@@ -59,10 +59,16 @@ bool open_closed_standard_files() {
   return had_input;
 }
 
+// The window's size; false where it cannot be read (no size, or a zero one).
+bool read_terminal_size(winsize& size) {
+  size = winsize{};
+  return retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) == 0 && size.ws_row != 0 &&
+         size.ws_col != 0;
+}
+
 winsize terminal_size() {
   winsize size{};
-  if (retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) != 0 || size.ws_row == 0 ||
-      size.ws_col == 0) {
+  if (!read_terminal_size(size)) {
     size.ws_row = 24;
     size.ws_col = 80;
   }
@@ -92,7 +98,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
 
 bool Terminal::set_up(std::string& error) {
   const bool no_standard_input = !open_closed_standard_files();
-  if (!isatty(STDOUT_FILENO)) {
+  // The shell's mode, read once: the read is also the test for a terminal.
+  if (!session::read_shell_mode(STDOUT_FILENO)) {
     error = "standard output is not a terminal; run the game in a terminal";
     return false;
   }
@@ -137,7 +144,7 @@ bool Terminal::set_up(std::string& error) {
   // Without an alternate screen the shell goes on below the last screen; a
   // signal leaves the cursor where it was, so a line end first.
   session::set_sequences(restore_, alternate_screen_ ? "" : "\r\n", take);
-  session::begin(STDOUT_FILENO);
+  session::begin();
   session_begun_ = true;
   session::enter_game_mode();
   write_out(take);
@@ -152,7 +159,13 @@ bool Terminal::set_up(std::string& error) {
   traits.invisible_cursor = terminfo::invisible_cursor();
   traits.erase_to_line_end = terminfo::erase_to_line_end();
   painter_ = std::make_unique<TerminalPainter>(*gbk_, traits);
-  const winsize size = terminal_size();
+  // The size at the start, read once: the painter's, and the one a size
+  // request gives back at the end.
+  winsize size{};
+  size_known_ = read_terminal_size(size);
+  found_cols_ = size.ws_col;
+  found_lines_ = size.ws_row;
+  if (!size_known_) size = terminal_size();
   painter_->set_size(size.ws_row, size.ws_col);
   return true;
 }
@@ -242,8 +255,7 @@ void Terminal::request_window_size(int cols, int lines) {
   if (!size_known_) {
     winsize size{};
     // A size that cannot be read is not asked for back.
-    size_known_ = retry_interrupted([&size] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }) == 0 &&
-                  size.ws_row != 0 && size.ws_col != 0;
+    size_known_ = read_terminal_size(size);
     found_cols_ = size.ws_col;
     found_lines_ = size.ws_row;
   }

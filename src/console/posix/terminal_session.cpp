@@ -164,10 +164,12 @@ void on_crash(int signal_number) {
   _exit(128 + signal_number);  // not reached, unless the signal cannot end the program
 }
 
+// Sets the handler and reads the action it replaces in one call; a signal
+// the program was started to ignore (nohup) is put back to ignored. The
+// signal is blocked meanwhile (by the caller), and an ignore set again drops
+// one that came pending: a blocked signal never reaches the handler.
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
-  // A signal the program was started to ignore (nohup) stays ignored.
-  if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int blocked : kFatalSignals) sigaddset(&action.sa_mask, blocked);
@@ -181,15 +183,38 @@ void install(int signal_number, void (*handler)(int)) {
       std::find(std::begin(kFatalSignals), std::end(kFatalSignals), signal_number) != std::end(kFatalSignals) ||
       std::find(std::begin(kCrashSignals), std::end(kCrashSignals), signal_number) != std::end(kCrashSignals);
   if (ends) sigaddset(&action.sa_mask, SIGTTOU);
-  sigaction(signal_number, &action, nullptr);
+  struct sigaction before {};
+  if (sigaction(signal_number, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+    sigaction(signal_number, &before, nullptr);
 }
 
-// Takes back a handler of ours; a signal that was ignored from the start stays so.
+// Takes back a handler of ours in one call; a signal that was ignored from
+// the start stays so (put back to ignored: the signal is blocked here too).
 void restore_default(int signal_number) {
   struct sigaction action {};
-  if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
-  signal(signal_number, SIG_DFL);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  struct sigaction before {};
+  if (sigaction(signal_number, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+    sigaction(signal_number, &before, nullptr);
 }
+
+// Every signal blocked while the handlers are set or taken back: none is
+// handled, or ignored, by a disposition the program does not mean.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // A stop: Ctrl-Z, or the terminal refusing a background read or mode change.
 // The terminal is given back, and while the program is stopped the signals
@@ -235,10 +260,15 @@ void on_resize(int) {
 
 }  // namespace
 
-void begin(int tty_fd) {
+bool read_shell_mode(int tty_fd) {
   tty = tty_fd;
-  open_wake_pipe();
   have_shell_mode = retry_interrupted([] { return tcgetattr(tty, &shell_mode); }) == 0;
+  return have_shell_mode;
+}
+
+void begin() {
+  open_wake_pipe();
+  const SignalsHeld held_while_set;
   for (int signal_number : kFatalSignals) install(signal_number, on_fatal_signal);
   for (int signal_number : kCrashSignals) install(signal_number, on_crash);
   for (int signal_number : kStopSignals) install(signal_number, on_stop);
@@ -299,11 +329,14 @@ void end() {
   active = 0;
   wanted = 0;
   held = 0;
-  for (int signal_number : kFatalSignals) restore_default(signal_number);
-  for (int signal_number : kCrashSignals) restore_default(signal_number);
-  for (int signal_number : kStopSignals) restore_default(signal_number);
-  restore_default(SIGCONT);
-  restore_default(SIGWINCH);
+  {
+    const SignalsHeld held_while_taken_back;
+    for (int signal_number : kFatalSignals) restore_default(signal_number);
+    for (int signal_number : kCrashSignals) restore_default(signal_number);
+    for (int signal_number : kStopSignals) restore_default(signal_number);
+    restore_default(SIGCONT);
+    restore_default(SIGWINCH);
+  }
   if (have_shell_mode) retry_interrupted([] { return tcsetattr(tty, TCSADRAIN, &shell_mode); });
   for (int& fd : wake_pipe) {
     if (fd >= 0) close(fd);

@@ -9,7 +9,11 @@
 
 namespace con::session {
 
-// Saves the terminal mode of `tty_fd` and installs the handlers: every signal
+// Saves the terminal mode of `tty_fd`, the terminal the session works on;
+// false where `tty_fd` is no terminal (the test isatty() makes).
+bool read_shell_mode(int tty_fd);
+
+// Installs the handlers (after read_shell_mode): every signal
 // whose default ends the program gives the terminal back first, then ends with
 // status 128 + signal (INT, TERM, HUP, QUIT, PIPE, USR1, USR2, ALRM, VTALRM,
 // PROF, XCPU, XFSZ) or, for a crash (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS),
@@ -19,7 +23,7 @@ namespace con::session {
 // that does not come (an orphaned process group) takes the terminal again;
 // SIGCONT takes it again; SIGWINCH is noted. A signal the program was started
 // with ignored stays ignored.
-void begin(int tty_fd);
+void begin();
 
 // What to write to give the terminal back (default colours, visible cursor,
 // normal keypad, the shell's screen), what after it when a signal ends the
