@@ -217,20 +217,31 @@ void set_title(const char* gbk_text) {
   if (state().backend) state().backend->set_title(gbk_text);
 }
 
-void print(const char* format, ...) {
-  // Most texts are a literal without a conversion, or one text through "%s"
-  // (a piece's cell is drawn so on every pass): they go to the screen copy as
-  // they stand, without the formatter.
-  va_list args;
-  va_start(args, format);
+void print(const char* format, const char* text) {
+  // "%s" (a piece's cell is drawn so on every pass) goes to the screen copy as
+  // the text stands, without the formatter.
   if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-    const char* const text = va_arg(args, const char*);
     // A cell's glyph is two bytes: no need to look for the end.
     const bool two_bytes = text[0] != '\0' && text[1] != '\0' && text[2] == '\0';
     layer_detail::screen_copy.write(text, two_bytes ? 2 : std::char_traits<char>::length(text));
-    va_end(args);
     return;
   }
+  char small[256];
+  const int length = std::snprintf(small, sizeof small, format, text);
+  if (length >= static_cast<int>(sizeof small)) {
+    std::vector<char> big(static_cast<std::size_t>(length) + 1);
+    std::snprintf(big.data(), big.size(), format, text);
+    state().screen.write(big.data(), static_cast<std::size_t>(length));
+  } else if (length > 0) {
+    state().screen.write(small, static_cast<std::size_t>(length));
+  }
+}
+
+void print(const char* format, ...) {
+  // Most texts are a literal without a conversion: they go to the screen copy
+  // as they stand, without the formatter.
+  va_list args;
+  va_start(args, format);
   if (std::strchr(format, '%') == nullptr) {
     state().screen.write(format, std::char_traits<char>::length(format));
     va_end(args);

@@ -47,6 +47,9 @@ void set_title(const char* gbk_text);
 
 // Formatted printing, puts (the text and a line end) and putchar, of GBK bytes.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One text through a format, the way a piece's cell is drawn on every pass:
+// without the variadic call's register save and argument walk.
+void print(const char* format, const char* text) __attribute__((format(printf, 1, 0)));
 void put_line(const char* text);
 void put_char(int byte);
 // Brings the real console up to date now (waits for input do this themselves).
