@@ -217,6 +217,33 @@ void set_title(const char* gbk_text) {
   if (state().backend) state().backend->set_title(gbk_text);
 }
 
+namespace {
+
+// Formats into the screen copy, on the stack where the text fits.
+void write_formatted(const char* format, va_list args) {
+  char small[256];
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  if (length >= static_cast<int>(sizeof small)) {
+    std::vector<char> big(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    state().screen.write(big.data(), static_cast<std::size_t>(length));
+  } else if (length > 0) {
+    state().screen.write(small, static_cast<std::size_t>(length));
+  }
+  va_end(again);
+}
+
+[[gnu::format(printf, 1, 2)]] void write_formatted_text(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write_formatted(format, args);
+  va_end(args);
+}
+
+}  // namespace
+
 void print(const char* format, const char* text) {
   // "%s" (a piece's cell is drawn so on every pass) goes to the screen copy as
   // the text stands, without the formatter.
@@ -226,15 +253,7 @@ void print(const char* format, const char* text) {
     layer_detail::screen_copy.write(text, two_bytes ? 2 : std::char_traits<char>::length(text));
     return;
   }
-  char small[256];
-  const int length = std::snprintf(small, sizeof small, format, text);
-  if (length >= static_cast<int>(sizeof small)) {
-    std::vector<char> big(static_cast<std::size_t>(length) + 1);
-    std::snprintf(big.data(), big.size(), format, text);
-    state().screen.write(big.data(), static_cast<std::size_t>(length));
-  } else if (length > 0) {
-    state().screen.write(small, static_cast<std::size_t>(length));
-  }
+  write_formatted_text(format, text);
 }
 
 void print(const char* format, ...) {
@@ -247,19 +266,8 @@ void print(const char* format, ...) {
     va_end(args);
     return;
   }
-  char small[256];
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(small, sizeof small, format, args);
+  write_formatted(format, args);
   va_end(args);
-  if (length >= static_cast<int>(sizeof small)) {
-    std::vector<char> big(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(big.data(), big.size(), format, again);
-    state().screen.write(big.data(), static_cast<std::size_t>(length));
-  } else if (length > 0) {
-    state().screen.write(small, static_cast<std::size_t>(length));
-  }
-  va_end(again);
 }
 
 void put_line(const char* text) {
