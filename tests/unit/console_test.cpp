@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -76,6 +77,35 @@ TEST_F(Console, TextCoversItsGbkByteCountInColumns) {
   EXPECT_EQ(con::screen().cursor_col(), 19);
   EXPECT_EQ(con::screen().text(3, 10, 9), GBK("分数：100"));
   EXPECT_EQ(con::screen().at(3, 19).code, ' ');
+}
+
+// One text handed over: "%s" goes to the screen copy as it stands, another format
+// through the formatter, a result longer than the formatter's stack buffer whole.
+TEST_F(Console, OneTextPrintsWithEveryFormat) {
+  const std::string long_text(300, 'x');
+  struct Case {
+    const char* format;
+    const char* text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"%s", GBK("■"), GBK("■")},
+      {"%s", "", ""},
+      {"[%s]", "ab", "[ab]"},
+      {"%s!", long_text.c_str(), long_text + "!"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    con::gotoxy(row, 0);
+    con::print(c.format, c.text);
+    const int width = std::min(static_cast<int>(c.shown.size()), con::screen().cols());
+    EXPECT_EQ(con::screen().text(row, 0, width), c.shown.substr(0, static_cast<std::size_t>(width))) << c.format;
+    EXPECT_EQ(
+        con::screen().cursor_col() + con::screen().cursor_row() * con::screen().cols() - row * con::screen().cols(),
+        static_cast<int>(c.shown.size()))
+        << c.format;
+    row += 4;
+  }
 }
 
 TEST_F(Console, ErasingACellWritesOneSpaceAndBlanksTheWholeCell) {
