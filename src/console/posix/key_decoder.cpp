@@ -93,7 +93,7 @@ bool is_final(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool is_printable(char byte) { return byte >= 0x20 && byte <= 0x7E; }
 
 // The numbers of a parameter string "1;5"; empty fields count as 0.
-std::vector<int> numbers_of(const std::string& params) {
+std::vector<int> numbers_of(std::string_view params) {
   std::vector<int> numbers{0};
   for (char param : params) {
     if (param == ';')
@@ -127,7 +127,7 @@ KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, Key>>& terminal_
   for (const auto& [sequence, key] : kUsualForms) table_.emplace_back(sequence, key);
 }
 
-bool KeyDecoder::lookup(const std::string& sequence, Key& key) const {
+bool KeyDecoder::lookup(std::string_view sequence, Key& key) const {
   for (const auto& entry : table_) {
     if (entry.first == sequence) {
       key = entry.second;
@@ -138,11 +138,22 @@ bool KeyDecoder::lookup(const std::string& sequence, Key& key) const {
 }
 
 void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>& out) {
+  // A read holds whole keys as a rule: decoded where they arrived, and only
+  // an item cut short is kept for the next read.
+  if (pending_.empty()) {
+    const std::size_t used = decode(std::string_view(bytes, size), out);
+    pending_.assign(bytes + used, size - used);
+    return;
+  }
   pending_.append(bytes, size);
+  pending_.erase(0, decode(pending_, out));
+}
+
+std::size_t KeyDecoder::decode(std::string_view input, std::vector<KeyEvent>& out) {
   std::size_t pos = 0;
-  while (pos < pending_.size()) {
+  while (pos < input.size()) {
     if (discarding_) {
-      const char byte = pending_[pos];
+      const char byte = input[pos];
       if (is_parameter(byte) || is_intermediate(byte)) {
         ++pos;
         continue;
@@ -151,11 +162,11 @@ void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>
       if (is_final(byte)) ++pos;
       continue;
     }
-    const std::size_t used = decode_one(pos, out);
+    const std::size_t used = decode_one(input.substr(pos), out);
     if (used == 0) break;
     pos += used;
   }
-  pending_.erase(0, pos);
+  return pos;
 }
 
 void KeyDecoder::flush(std::vector<KeyEvent>& out) {
@@ -179,16 +190,16 @@ void KeyDecoder::flush(std::vector<KeyEvent>& out) {
   }
 }
 
-std::size_t KeyDecoder::decode_one(std::size_t start, std::vector<KeyEvent>& out) {
-  const auto byte = static_cast<unsigned char>(pending_[start]);
-  if (byte == kEsc) return decode_escape(start, out);
+std::size_t KeyDecoder::decode_one(std::string_view rest, std::vector<KeyEvent>& out) {
+  const auto byte = static_cast<unsigned char>(rest[0]);
+  if (byte == kEsc) return decode_escape(rest.substr(0, kLongestSequence), out);
   if (byte < 0x80) {
     out.push_back(KeyEvent::of_character(static_cast<wchar_t>(byte)));
     return 1;
   }
   std::mbstate_t state{};
   wchar_t wide = 0;
-  const std::size_t size = std::mbrtowc(&wide, pending_.data() + start, pending_.size() - start, &state);
+  const std::size_t size = std::mbrtowc(&wide, rest.data(), rest.size(), &state);
   if (size == static_cast<std::size_t>(-2)) return 0;  // the rest of the character is still to come
   if (size == static_cast<std::size_t>(-1) || size == 0) {
     out.push_back(KeyEvent::of_character(L'?'));
@@ -200,19 +211,18 @@ std::size_t KeyDecoder::decode_one(std::size_t start, std::vector<KeyEvent>& out
   return size;
 }
 
-std::size_t KeyDecoder::decode_escape(std::size_t start, std::vector<KeyEvent>& out) {
-  const std::string rest = pending_.substr(start, kLongestSequence);
+std::size_t KeyDecoder::decode_escape(std::string_view rest, std::vector<KeyEvent>& out) {
   if (rest.size() < 2) return 0;  // a lone Esc, or the start of a sequence
   const char intro = rest[1];
   if (intro != '[' && intro != 'O') {
     // A terminal's own string of another shape, or Esc followed by a key.
     for (const auto& [sequence, key] : table_) {
       if (sequence[1] != intro) continue;
-      if (rest.compare(0, sequence.size(), sequence) == 0) {
+      if (rest.substr(0, sequence.size()) == sequence) {
         out.push_back(KeyEvent::of_key(key));
         return sequence.size();
       }
-      if (sequence.compare(0, rest.size(), rest) == 0) return 0;
+      if (std::string_view(sequence).substr(0, rest.size()) == rest) return 0;
     }
     if (is_printable(intro)) {
       out.push_back(KeyEvent::of_alt(static_cast<wchar_t>(intro)));
@@ -239,7 +249,7 @@ std::size_t KeyDecoder::decode_escape(std::size_t start, std::vector<KeyEvent>& 
     if (!is_final(rest[end])) return end;  // broken off: what came so far goes, the byte after it stays
     ++end;
   }
-  const std::string sequence = rest.substr(0, end);
+  const std::string_view sequence = rest.substr(0, end);
   Key key;
   if (lookup(sequence, key)) {
     out.push_back(KeyEvent::of_key(key));

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,11 +67,13 @@ class KeyDecoder {
   void flush(std::vector<KeyEvent>& out);
 
  private:
-  // What the bytes from `start` make: a complete item of `size` bytes, or more
-  // bytes needed (size 0).
-  std::size_t decode_one(std::size_t start, std::vector<KeyEvent>& out);
-  std::size_t decode_escape(std::size_t start, std::vector<KeyEvent>& out);
-  bool lookup(const std::string& sequence, Key& key) const;
+  // Decodes the items of `input`; the bytes decoded (the rest is an item cut short).
+  std::size_t decode(std::string_view input, std::vector<KeyEvent>& out);
+  // What the first bytes of `rest` make: a complete item of that many bytes,
+  // or more bytes needed (0).
+  std::size_t decode_one(std::string_view rest, std::vector<KeyEvent>& out);
+  std::size_t decode_escape(std::string_view rest, std::vector<KeyEvent>& out);
+  bool lookup(std::string_view sequence, Key& key) const;
 
   std::vector<std::pair<std::string, Key>> table_;
   std::string pending_;
