@@ -244,13 +244,10 @@ void write_formatted(const char* format, va_list args) {
 
 }  // namespace
 
-void print(const char* format, const char* text) {
-  // "%s" (a piece's cell is drawn so on every pass) goes to the screen copy as
-  // the text stands, without the formatter.
+void layer_detail::print_one_text(const char* format, const char* text) {
+  // "%s" goes to the screen copy as the text stands, without the formatter.
   if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-    // A cell's glyph is two bytes: no need to look for the end.
-    const bool two_bytes = text[0] != '\0' && text[1] != '\0' && text[2] == '\0';
-    layer_detail::screen_copy.write(text, two_bytes ? 2 : std::char_traits<char>::length(text));
+    layer_detail::screen_copy.write(text, std::char_traits<char>::length(text));
     return;
   }
   write_formatted_text(format, text);
@@ -274,11 +271,6 @@ void put_line(const char* text) {
   ScreenModel& screen = state().screen;
   screen.write(text, std::char_traits<char>::length(text));
   screen.write("\n", 1);
-}
-
-void put_char(int byte) {
-  const char value = static_cast<char>(byte);
-  layer_detail::screen_copy.write(&value, 1);
 }
 
 void flush() {

@@ -47,11 +47,24 @@ void set_title(const char* gbk_text);
 
 // Formatted printing, puts (the text and a line end) and putchar, of GBK bytes.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// One text through a format, the way a piece's cell is drawn on every pass:
-// without the variadic call's register save and argument walk.
-void print(const char* format, const char* text) __attribute__((format(printf, 1, 0)));
+namespace layer_detail {
+void print_one_text(const char* format, const char* text);
+}
+// One text through a format, the way a piece's cell is drawn on every pass.
+// Inline: "%s" and a cell's two-byte glyph, both literals, are told apart
+// while compiling, and the glyph goes to its cell without a call.
+[[gnu::format(printf, 1, 0)]] inline void print(const char* format, const char* text) {
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0' && text[0] != '\0' && text[1] != '\0' &&
+      text[2] == '\0')
+    layer_detail::screen_copy.write(text, 2);
+  else
+    layer_detail::print_one_text(format, text);
+}
 void put_line(const char* text);
-void put_char(int byte);
+inline void put_char(int byte) {
+  const char value = static_cast<char>(byte);
+  layer_detail::screen_copy.write(&value, 1);
+}
 // Brings the real console up to date now (waits for input do this themselves).
 void flush();
 
