@@ -281,7 +281,7 @@ std::string TerminalPainter::right_motion(int columns) const {
   return ansi_right_ ? ansi_sequence(columns, -1, 'C') : terminfo::move_right(columns);
 }
 
-void TerminalPainter::set_attr(std::uint16_t attr, bool blank, Bytes& out) {
+void TerminalPainter::set_attr(std::uint8_t attr, bool blank, Bytes& out) {
   if (attr_ == attr) return;
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x0F;

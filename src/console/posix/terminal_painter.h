@@ -6,6 +6,7 @@
 // one column costs a few dozen bytes.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,21 +57,36 @@ class TerminalPainter {
 
  private:
   // One terminal cell: a glyph of one column, the left half of a glyph of two
-  // (the right half has width 0), in a console attribute. The glyph is named
-  // by its GBK code (an ASCII byte, or lead << 8 | trail), which names one
-  // character as its wide form would.
+  // (the right half has width 0), in a console attribute's colours (its low
+  // byte: the rest shows nothing on a terminal). The glyph is named by its GBK
+  // code (an ASCII byte, or lead << 8 | trail), which names one character as
+  // its wide form would. Four bytes, compared as one word.
   // No default values: a row's cells are built on the stack without filling them first.
   struct Cell {
     std::uint16_t code;
     std::uint8_t width;
-    std::uint16_t attr;
+    std::uint8_t attr;
+
+    Cell() = default;
+    constexpr Cell(std::uint16_t glyph, std::uint8_t columns, std::uint16_t attribute)
+        : code(glyph), width(columns), attr(static_cast<std::uint8_t>(attribute)) {}
     // A blank shows only its background.
     bool operator==(const Cell& other) const {
-      return code == other.code && width == other.width &&
-             (code == ' ' ? ((attr ^ other.attr) & 0xF0) == 0 : attr == other.attr);
+      const std::uint32_t differ = word() ^ other.word();
+      return differ == 0 || (code == ' ' && (differ & ~foreground_bits()) == 0);
     }
     bool operator!=(const Cell& other) const { return !(*this == other); }
+
+   private:
+    std::uint32_t word() const {
+      std::uint32_t bits;
+      std::memcpy(&bits, this, sizeof bits);
+      return bits;
+    }
+    // The foreground's bits of word(), in this machine's byte order.
+    static std::uint32_t foreground_bits() { return Cell{0, 0, 0x0F}.word(); }
   };
+  static_assert(sizeof(Cell) == sizeof(std::uint32_t));
   // What a GBK character is on this terminal, looked up once: the glyphs of
   // an update are a few, again and again.
   struct Glyph {
@@ -108,7 +124,7 @@ class TerminalPainter {
   std::string address(int row, int col) const;
   std::string column_motion(int col) const;
   std::string right_motion(int columns) const;
-  void set_attr(std::uint16_t attr, bool blank, Bytes& out);
+  void set_attr(std::uint8_t attr, bool blank, Bytes& out);
   void put(const Cell& cell, Bytes& out);
   void put_unusual(const Cell& cell, Bytes& out);
   void place_cursor(const ScreenModel& screen, bool small, Bytes& out);
