@@ -5,17 +5,23 @@ do not: this is how a change to the hot path is confirmed.
 
 The game is started under callgrind, a game begun, and then two stretches are counted, each with its own
 dump: `keys` (arrows left and right in turn, 10 a second, each answered by the game) and `steps` (the piece
-falling untouched). Prints each stretch's instructions per update (the piece's kind, random, moves them a
-little) and the cost per call of the layer's pass, the update of the terminal, the keys and the piece's box
-walks; --out keeps the dumps for callgrind_annotate.
+falling untouched). Prints each stretch's instructions per update and the cost per call of the layer's
+pass, the update of the terminal, the keys and the piece's box walks; --out keeps the dumps for
+callgrind_annotate.
 
-    callgrind_play.py BUILD/yunjie [--keys 40] [--steps 6] [--out DIR]
+A stretch's mean takes in whatever its seconds held: the falls between the keys, and a piece that lands
+(the rows checked, a new piece and its preview drawn) or not, as the timing falls out. So single updates are
+counted too, each between a zeroing and a dump of its own: a key and its answer alone, one fall alone.
+Their medians are the figures that repeat from run to run.
+
+    callgrind_play.py BUILD/yunjie [--keys 40] [--steps 6] [--singles 15] [--out DIR]
 """
 
 import argparse
 import glob
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -80,11 +86,37 @@ def zero(pid):
     subprocess.run(["callgrind_control", "--zero", str(pid)], capture_output=True, check=False)
 
 
+def single_updates(program, singles, out):
+    """Instructions of single updates, each counted between a zeroing and its own dump: {"key": [...],
+    "fall": [...]}. A count whose interval held more than one update (a fall came with the key) is left out."""
+    counts = {"key": [], "fall": []}
+    for k in range(2 * singles):
+        kind = "key" if k % 2 == 0 else "fall"
+        program.pump(0.6 if kind == "key" else 0.05)  # past a fall, so that a key is answered alone
+        first = len(program.chunks)
+        zero(program.pid)
+        if kind == "key":
+            program.press("left" if k % 4 else "right")
+            program.pump_until(lambda: len(program.chunks) > first, 10.0)
+            program.pump(0.05)
+        else:
+            program.pump_until(lambda: len(program.chunks) > first, 10.0)
+            program.pump(0.05)
+        path = dump(program.pid, "single", out)
+        total = total_instructions(path) if path else None
+        if total and len(bursts_of(program.chunks[first:])) == 1:
+            counts[kind].append(total)
+        if path:
+            os.remove(path)
+    return counts
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary")
     parser.add_argument("--keys", type=int, default=40, help="arrows pressed (default 40)")
     parser.add_argument("--steps", type=int, default=6, help="gravity steps waited for (default 6)")
+    parser.add_argument("--singles", type=int, default=15, help="single keys and single falls counted (default 15)")
     parser.add_argument("--out", help="where the dumps go (default a temporary folder, removed)")
     args = parser.parse_args()
     if not shutil.which("valgrind"):
@@ -115,6 +147,7 @@ def main():
             path = dump(program.pid, name, out)
             updates = len(bursts_of(program.chunks[first:]))
             results[name] = (path, updates, time.monotonic() - started)
+        singles = single_updates(program, args.singles, out)
         program.press("\x1b")
         program.pump(1.0)
         program.press("x")
@@ -138,6 +171,12 @@ def main():
             calls, cost = costs.get(function, (0, 0))
             if calls:
                 print(f"  {function.split('(')[0]:28} {calls:5} calls, {cost / calls:7.0f} instructions a call")
+    for kind, counts in singles.items():
+        if counts:
+            print(f"single {kind}: median {statistics.median(counts):.0f} instructions an update over {len(counts)}"
+                  f" (from {min(counts)} to {max(counts)})")
+        else:
+            print(f"single {kind}: no counts")
     if not args.out:
         shutil.rmtree(out, ignore_errors=True)
     return 0
