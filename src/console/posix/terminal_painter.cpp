@@ -33,6 +33,21 @@ int ansi_colour(int console_colour) {
   return ((console_colour & 1) << 2) | (console_colour & 2) | ((console_colour & 4) >> 2);
 }
 
+// The digits of 0 to 99, two each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Three digits or more, apart: the painter's motions seldom need them.
+[[gnu::noinline]] char* put_long_number(char* at, unsigned number) {
+  char digits[10];
+  int count = 0;
+  for (unsigned rest = number; rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
 // Writes the decimal digits of `value` (0 or more; at most 10 digits) at `at`
 // and returns the end. A row or a column has one to three.
 char* put_number(char* at, int value) {
@@ -42,15 +57,10 @@ char* put_number(char* at, int value) {
     return at + 1;
   }
   if (number < 100) {
-    at[0] = static_cast<char>('0' + number / 10);
-    at[1] = static_cast<char>('0' + number % 10);
+    std::memcpy(at, kDigitPairs + 2 * number, 2);
     return at + 2;
   }
-  char digits[10];
-  int count = 0;
-  for (unsigned rest = number; rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
-  while (count > 0) *at++ = digits[--count];
-  return at;
+  return put_long_number(at, number);
 }
 
 int digit_count(int value) {
@@ -242,20 +252,25 @@ TerminalPainter::TerminalPainter(gbk::GbkText& gbk, TerminalTraits traits)
 void TerminalPainter::move_to(int row, int col, Bytes& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
   const bool on_row = row == cursor_row_ && cursor_col_ >= 0;
-  if (on_row ? col == 0 || (ansi_column_ && ansi_right_) : ansi_address_) {
-    // The motions of every key: written straight into `out`.
-    if (!on_row)
-      out.end(put_ansi(out.room(24), row + 1, col + 1, 'H'));
-    else if (col == 0)
-      out.put('\r');
-    else if (col > cursor_col_ && digit_count(col - cursor_col_) < digit_count(col + 1))
-      out.end(put_ansi(out.room(24), col - cursor_col_, -1, 'C'));
-    else
-      out.end(put_ansi(out.room(24), col + 1, -1, 'G'));
-    cursor_row_ = row;
-    cursor_col_ = col;
+  if (!(on_row ? col == 0 || (ansi_column_ && ansi_right_) : ansi_address_)) {
+    move_by_terminfo(row, col, on_row, out);
     return;
   }
+  // The motions of every key: written straight into `out`.
+  if (!on_row)
+    out.end(put_ansi(out.room(24), row + 1, col + 1, 'H'));
+  else if (col == 0)
+    out.put('\r');
+  else if (col > cursor_col_ && digit_count(col - cursor_col_) < digit_count(col + 1))
+    out.end(put_ansi(out.room(24), col - cursor_col_, -1, 'C'));
+  else
+    out.end(put_ansi(out.room(24), col + 1, -1, 'G'));
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+// Apart from move_to, whose every call would otherwise set up for the strings here.
+void TerminalPainter::move_by_terminfo(int row, int col, bool on_row, Bytes& out) {
   // On the cursor's row a column motion is shorter than a full address.
   std::string motion;
   if (on_row) {
@@ -354,31 +369,49 @@ void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out) {
   Cell on_stack[32];
   Cell* const built = to - from < static_cast<int>(std::size(on_stack)) ? on_stack : wide_row_.data();
   build(wanted, built);
-  auto want = [&](int col) -> const Cell& { return col >= from && col <= to ? built[col - from] : shown[col]; };
   // The terminal may scroll after its bottom-right cell is written.
   const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
   // Past `to` the row shows what it should.
   const int last_compared = std::min(last_col, to);
-  for (int col = from; col <= last_compared;) {
-    if (built[col - from] == shown[col]) {
-      ++col;
+  // One pass: a difference within kGapRewritten of the last one joins its
+  // run, the equal cells between them written again; a farther one, or the
+  // end, writes the run out first. A run's writing brings the cells it
+  // covers up to date, so a difference it reaches past is found equal then.
+  int run_start = -1;
+  int run_end = -1;
+  for (int col = from; col <= last_compared; ++col) {
+    if (built[col - from] == shown[col]) continue;
+    if (run_start >= 0 && col - run_end <= kGapRewritten) {
+      run_end = col;
       continue;
     }
-    // A two-column glyph, wanted or shown, is written whole.
-    int start = col;
-    while (start > 0 && (want(start).width == 0 || shown[start].width == 0)) --start;
-    int end = col;
-    for (int i = col + 1; i <= last_compared && i - end <= kGapRewritten; ++i)
-      if (built[i - from] != shown[i]) end = i;
-    while (end + 1 < cols_ && (want(end + 1).width == 0 || shown[end + 1].width == 0)) ++end;
-    if (end > last_col) end = want(last_col).width == 2 ? last_col - 1 : last_col;
-    move_to(row, start, out);
-    for (int i = start; i <= end; ++i) {
-      const Cell next = want(i);
-      if (next.width != 0) put(next, out);
-      shown[i] = next;
+    if (run_start >= 0) {
+      write_run(row, run_start, run_end, wanted, built, out);
+      if (built[col - from] == shown[col]) {
+        run_start = -1;
+        continue;
+      }
     }
-    col = end + 1;
+    run_start = run_end = col;
+  }
+  if (run_start >= 0) write_run(row, run_start, run_end, wanted, built, out);
+}
+
+void TerminalPainter::write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out) {
+  Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
+  const int from = wanted.from;
+  const int to = wanted.to;
+  auto want = [&](int col) -> const Cell& { return col >= from && col <= to ? built[col - from] : shown[col]; };
+  const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
+  // A two-column glyph, wanted or shown, is written whole.
+  while (start > 0 && (want(start).width == 0 || shown[start].width == 0)) --start;
+  while (end + 1 < cols_ && (want(end + 1).width == 0 || shown[end + 1].width == 0)) ++end;
+  if (end > last_col) end = want(last_col).width == 2 ? last_col - 1 : last_col;
+  move_to(row, start, out);
+  for (int i = start; i <= end; ++i) {
+    const Cell next = want(i);
+    if (next.width != 0) put(next, out);
+    shown[i] = next;
   }
 }
 
