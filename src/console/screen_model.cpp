@@ -186,8 +186,7 @@ void ScreenModel::touch(int row, int first_col, int last_col) {
   span.last = std::max(span.last, last_col);
   dirty_rows_.first = std::min(dirty_rows_.first, row);
   dirty_rows_.last = std::max(dirty_rows_.last, row);
-  any_dirty_ = true;
-  ++version_;
+  any_dirty_ = true;  // the version goes up with the cursor's advance after it
 }
 
 void ScreenModel::mark_all_dirty() {

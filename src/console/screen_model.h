@@ -114,6 +114,7 @@ class ScreenModel {
   void advance(int columns);
   void line_feed();
   void scroll_up();
+  // Marks columns first_col to last_col of a row changed; an advance() follows.
   void touch(int row, int first_col, int last_col);
 
   int cols_;
