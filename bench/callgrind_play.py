@@ -86,9 +86,10 @@ def zero(pid):
     subprocess.run(["callgrind_control", "--zero", str(pid)], capture_output=True, check=False)
 
 
-def single_updates(program, singles, out):
+def single_updates(program, singles, out, keep):
     """Instructions of single updates, each counted between a zeroing and its own dump: {"key": [...],
-    "fall": [...]}. A count whose interval held more than one update (a fall came with the key) is left out."""
+    "fall": [...]}. A count whose interval held more than one update (a fall came with the key) is left out.
+    The dumps stay in `out` when `keep`."""
     counts = {"key": [], "fall": []}
     for k in range(2 * singles):
         kind = "key" if k % 2 == 0 else "fall"
@@ -102,11 +103,11 @@ def single_updates(program, singles, out):
         else:
             program.pump_until(lambda: len(program.chunks) > first, 10.0)
             program.pump(0.05)
-        path = dump(program.pid, "single", out)
+        path = dump(program.pid, "single-" + kind, out)
         total = total_instructions(path) if path else None
         if total and len(bursts_of(program.chunks[first:])) == 1:
             counts[kind].append(total)
-        if path:
+        if path and not keep:
             os.remove(path)
     return counts
 
@@ -147,7 +148,7 @@ def main():
             path = dump(program.pid, name, out)
             updates = len(bursts_of(program.chunks[first:]))
             results[name] = (path, updates, time.monotonic() - started)
-        singles = single_updates(program, args.singles, out)
+        singles = single_updates(program, args.singles, out, keep=bool(args.out))
         program.press("\x1b")
         program.pump(1.0)
         program.press("x")
