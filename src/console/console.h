@@ -28,7 +28,12 @@ ScreenModel& screen();
 // gotoxy: the next character written lands at row x, column y. The console's
 // coordinates are 16-bit; a position outside the buffer is refused.
 inline void gotoxy(int x, int y) {
-  layer_detail::screen_copy.move(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+  // Within the buffer, which 16-bit coordinates address whole (screen_model.h),
+  // the cut changes nothing: every move of the drop loop goes there at once.
+  if (layer_detail::screen_copy.holds(x, y))
+    layer_detail::screen_copy.move(x, y);
+  else
+    layer_detail::screen_copy.move(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
 }
 // color: maps a colour number (kinds 0-6 to their attributes, every other
 // number unchanged) and makes it the colour in force; returns 0.

@@ -13,15 +13,15 @@ constexpr int kTabWidth = 8;
 }  // namespace
 
 ScreenModel::ScreenModel(int cols, int rows)
-    : cols_(std::max(cols, 1)),
-      rows_(std::max(rows, 1)),
+    : cols_(std::clamp(cols, 1, kLargestSide)),
+      rows_(std::clamp(rows, 1, kLargestSide)),
       cells_(cols_ * rows_),
       dirty_(rows_, Span{0, cols_ - 1}),
       dirty_rows_{0, rows_ - 1} {}
 
 void ScreenModel::resize(int cols, int rows) {
-  cols = std::max(cols, 2);  // room for a double-byte character
-  rows = std::max(rows, 1);
+  cols = std::clamp(cols, 2, kLargestSide);  // room for a double-byte character
+  rows = std::clamp(rows, 1, kLargestSide);
   if (cols == cols_ && rows == rows_) return;
   std::vector<Cell> cells(static_cast<std::size_t>(cols) * rows, Cell{' ', CellPart::single, attr_});
   const int kept_cols = std::min(cols, cols_);

@@ -27,6 +27,9 @@ struct Cell {
 
 class ScreenModel {
  public:
+  // The console's coordinates are 16-bit: a side longer than this could not be addressed whole.
+  static constexpr int kLargestSide = 32767;
+
   ScreenModel(int cols = 80, int rows = 25);
 
   int cols() const { return cols_; }
@@ -36,8 +39,8 @@ class ScreenModel {
   bool cursor_visible() const { return cursor_visible_; }
   std::uint16_t attr() const { return attr_; }
 
-  // The console's buffer takes a new size, two columns at least; what fits
-  // stays, the rest is blank.
+  // The console's buffer takes a new size, two columns at least and at most
+  // kLargestSide rows and columns; what fits stays, the rest is blank.
   void resize(int cols, int rows);
   // Blanks every cell in the attribute in force and puts the cursor at (0, 0).
   void clear();
@@ -45,15 +48,17 @@ class ScreenModel {
   // stays. Inline: the drop loop moves the cursor to each of a piece's 16 box
   // cells twice a pass.
   void move(int row, int col) {
-    // Unsigned, a negative position is beyond the buffer too.
-    if (static_cast<unsigned>(row) >= static_cast<unsigned>(rows_) ||
-        static_cast<unsigned>(col) >= static_cast<unsigned>(cols_))
-      return;
+    if (!holds(row, col)) return;
     pending_lead_ = -1;
     if (row == row_ && col == col_) return;
     row_ = row;
     col_ = col;
     ++version_;
+  }
+  // Whether (row, col) lies in the buffer; unsigned, a negative position is beyond it too.
+  bool holds(int row, int col) const {
+    return static_cast<unsigned>(row) < static_cast<unsigned>(rows_) &&
+           static_cast<unsigned>(col) < static_cast<unsigned>(cols_);
   }
   void set_attr(std::uint16_t attr) { attr_ = attr; }
   void set_cursor_visible(bool visible);

@@ -142,7 +142,7 @@ void KeyDecoder::feed(const char* bytes, std::size_t size, std::vector<KeyEvent>
   // an item cut short is kept for the next read.
   if (pending_.empty()) {
     const std::size_t used = decode(std::string_view(bytes, size), out);
-    pending_.assign(bytes + used, size - used);
+    if (used < size) pending_.assign(bytes + used, size - used);
     return;
   }
   pending_.append(bytes, size);

@@ -122,7 +122,7 @@ class TerminalPainter::Bytes {
   }
   void append(const std::string& bytes) { append(bytes.data(), bytes.size()); }
   void flush() {
-    out_.append(buffer_, at_);
+    out_.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
     at_ = buffer_;
   }
 
@@ -402,12 +402,23 @@ void TerminalPainter::write_run(int row, int start, int end, const Wanted& wante
   const int from = wanted.from;
   const int to = wanted.to;
   auto want = [&](int col) -> const Cell& { return col >= from && col <= to ? built[col - from] : shown[col]; };
+  // A two-column glyph, wanted or shown, is written whole: a run that begins
+  // or ends on half of one takes in its other half.
+  auto on_right_half = [&](int col) { return want(col).width == 0 || shown[col].width == 0; };
+  while (start > 0 && on_right_half(start)) --start;
+  while (end + 1 < cols_ && on_right_half(end + 1)) ++end;
   const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
-  // A two-column glyph, wanted or shown, is written whole.
-  while (start > 0 && (want(start).width == 0 || shown[start].width == 0)) --start;
-  while (end + 1 < cols_ && (want(end + 1).width == 0 || shown[end + 1].width == 0)) ++end;
   if (end > last_col) end = want(last_col).width == 2 ? last_col - 1 : last_col;
   move_to(row, start, out);
+  if (start >= from && end <= to) {
+    // The run as built, the usual case: no lookup of where each cell comes from.
+    const Cell* const cells = built + (start - from);
+    for (int i = 0; i <= end - start; ++i) {
+      if (cells[i].width != 0) put(cells[i], out);
+      shown[start + i] = cells[i];
+    }
+    return;
+  }
   for (int i = start; i <= end; ++i) {
     const Cell next = want(i);
     if (next.width != 0) put(next, out);
