@@ -172,7 +172,7 @@ const TerminalPainter::Glyph& TerminalPainter::look_up(Glyph& entry, std::uint16
 // terminal gives one column and a blank after it; a character that would
 // stand half off the terminal, or half of one without its other half, as a
 // blank; a control byte or a code without a character as "?".
-void TerminalPainter::build(const Wanted& row, Cell* cells) {
+inline void TerminalPainter::build(const Wanted& row, Cell* cells) {
   const int from = row.from;
   if (row.notice != nullptr) {
     std::copy(row.notice + from, row.notice + row.to + 1, cells);
@@ -249,7 +249,7 @@ TerminalPainter::TerminalPainter(gbk::GbkText& gbk, TerminalTraits traits)
       ansi_column_(terminfo::move_to_column(6) == "\x1b[7G" && terminfo::move_to_column(106) == "\x1b[107G"),
       ansi_right_(terminfo::move_right(3) == "\x1b[3C" && terminfo::move_right(12) == "\x1b[12C") {}
 
-void TerminalPainter::move_to(int row, int col, Bytes& out) {
+inline void TerminalPainter::move_to(int row, int col, Bytes& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
   const bool on_row = row == cursor_row_ && cursor_col_ >= 0;
   if (!(on_row ? col == 0 || (ansi_column_ && ansi_right_) : ansi_address_)) {
@@ -397,7 +397,7 @@ void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out) {
   if (run_start >= 0) write_run(row, run_start, run_end, wanted, built, out);
 }
 
-void TerminalPainter::write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out) {
+inline void TerminalPainter::write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out) {
   Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
   const int from = wanted.from;
   const int to = wanted.to;

@@ -115,15 +115,15 @@ class TerminalPainter {
   }
   const Glyph& look_up(Glyph& entry, std::uint16_t code);
   // Writes the cells of columns row.from to row.to into `cells`.
-  void build(const Wanted& row, Cell* cells);
+  [[gnu::always_inline]] void build(const Wanted& row, Cell* cells);
   void build_notice(const ScreenModel& screen);
   // Writes what differs between what the row should show and what it shows,
   // looking for differences from column `row.from` to column `row.to`.
   void paint_row(int row, const Wanted& wanted, Bytes& out);
   // Writes columns start to end of what the row should show (`built`, as
   // paint_row built it), widened to whole glyphs.
-  void write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out);
-  void move_to(int row, int col, Bytes& out);
+  [[gnu::always_inline]] void write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out);
+  [[gnu::always_inline]] void move_to(int row, int col, Bytes& out);
   [[gnu::noinline]] void move_by_terminfo(int row, int col, bool on_row, Bytes& out);
   std::string address(int row, int col) const;
   std::string column_motion(int col) const;
