@@ -3,43 +3,46 @@
 pseudo-terminal of 110 x 30 as pty_bench.py plays it. Instruction counts repeat from run to run where times
 do not: this is how a change to the hot path is confirmed.
 
-The game is started under callgrind, a game begun, and then two stretches are counted, each with its own
-dump: `keys` (arrows left and right in turn, 10 a second, each answered by the game) and `steps` (the piece
-falling untouched). Prints each stretch's instructions per update and the cost per call of the layer's
-pass, the update of the terminal, the keys and the piece's box walks; --out keeps the dumps for
-callgrind_annotate.
+Callgrind dumps its counts after every update of the terminal (--dump-after on Terminal::present), so each
+dump holds one update whole: the wake, the keys read, the game's pass and the terminal's update. The game is
+started, a game begun, and two stretches played: `keys` (arrows left and right in turn, 10 a second, each
+answered by the game) and `steps` (the piece falling untouched). Each update of a stretch is told by what it
+called: a key (it read a key code), a landing (the piece locked, a new one drawn) or a fall.
 
-A stretch's mean takes in whatever its seconds held: the falls between the keys, and a piece that lands
-(the rows checked, a new piece and its preview drawn) or not, as the timing falls out. So single updates are
-counted too, each between a zeroing and a dump of its own: a key and its answer alone, one fall alone.
-Their medians are the figures that repeat from run to run.
+Prints, for each kind of update, the median of its counts with their range, and for each stretch its mean
+over every update it held with the cost per call of the layer's pass, the update of the terminal, the keys
+and the piece's box walks. The medians are the figures that repeat: a stretch's mean takes in whichever
+landings its seconds held. --out keeps the dumps for callgrind_annotate.
 
-    callgrind_play.py BUILD/yunjie [--keys 40] [--steps 6] [--singles 15] [--out DIR]
+    callgrind_play.py BUILD/yunjie [--keys 40] [--steps 6] [--out DIR]
 """
 
 import argparse
 import glob
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-from pty_program import Program, bursts_of
+from pty_program import Program
 
 
 # The functions whose cost per call is shown: one pass of the drop loop's layer call (the sleep, the keys,
 # the update of the terminal), the update alone, the keys alone, and the piece's two box walks.
-SHOWN = ["con::kbhit_countdown(int&)", "con::Terminal::present(con::ScreenModel&)",
+SHOWN = ["con::kbhit_countdown(int&, std::initializer_list<int>)", "con::Terminal::present(con::ScreenModel&)",
          "con::Terminal::read_keys(std::vector<int, std::allocator<int> >&)", "game::draw_dia(int, int, int, int)",
          "game::draw_kong(int, int, int, int)"]
+# What an update called tells its kind.
+KEY_MARK = "con::_getch()"
+LANDING_MARK = "game::lock_piece(int, int, int, int)"
 
 
-def inclusive_costs(path):
-    """{function: [calls, inclusive instructions]} over every call site in a dump (its calls= lines)."""
-    names, costs = {}, {}
+def read_dump(path):
+    """(total instructions, {function: [calls, inclusive instructions]}) of one dump, over its calls= lines."""
+    names, costs, total = {}, {}, 0
     callee, take_cost = None, False
     with open(path) as dump:
         for line in dump:
@@ -49,67 +52,34 @@ def inclusive_costs(path):
                 if callee is not None and len(fields) > 1:
                     costs[callee][1] += int(fields[1])
                 continue
-            if line.startswith("cfn="):
-                text = line[4:].strip()
-                ident, _, name = text.partition(" ")
-                if name:
-                    names[ident] = name
-                callee = names.get(ident, text)
+            match = re.match(r"(c?)fn=\((\d+)\)(?: (.*))?", line)
+            if match:
+                if match.group(3):
+                    names[match.group(2)] = match.group(3).strip()
+                if match.group(1):
+                    callee = names.get(match.group(2), match.group(2))
             elif line.startswith("calls="):
                 costs.setdefault(callee, [0, 0])[0] += int(line[6:].split()[0])
                 take_cost = True
-    return costs
+            elif line.startswith("summary:") or line.startswith("totals:"):
+                total = int(line.split()[1])
+    return total, costs
 
 
-def total_instructions(path):
-    with open(path) as dump:
-        for line in dump:
-            if line.startswith("summary:") or line.startswith("totals:"):
-                return int(line.split()[1])
-    return None
+def dumps_in(out):
+    """The dumps written so far, in order."""
+    numbered = []
+    for path in glob.glob(os.path.join(out, "callgrind.out.*")):
+        match = re.search(r"callgrind\.out\.\d+\.(\d+)$", path)  # the last, at the end, has no number
+        if match:
+            numbered.append((int(match.group(1)), path))
+    return [path for _, path in sorted(numbered)]
 
 
-def dump(pid, name, out):
-    """Dumps callgrind's counts since the last zeroing into out/name.<n>; the dump's path."""
-    before = set(glob.glob(os.path.join(out, "callgrind.out*")))
-    subprocess.run(["callgrind_control", "--dump=" + name, str(pid)], capture_output=True, check=False)
-    for _ in range(100):
-        found = set(glob.glob(os.path.join(out, "callgrind.out*"))) - before
-        if found:
-            time.sleep(0.2)
-            return found.pop()
-        time.sleep(0.05)
-    return None
-
-
-def zero(pid):
-    subprocess.run(["callgrind_control", "--zero", str(pid)], capture_output=True, check=False)
-
-
-def single_updates(program, singles, out, keep):
-    """Instructions of single updates, each counted between a zeroing and its own dump: {"key": [...],
-    "fall": [...]}. A count whose interval held more than one update (a fall came with the key) is left out.
-    The dumps stay in `out` when `keep`."""
-    counts = {"key": [], "fall": []}
-    for k in range(2 * singles):
-        kind = "key" if k % 2 == 0 else "fall"
-        program.pump(0.6 if kind == "key" else 0.05)  # past a fall, so that a key is answered alone
-        first = len(program.chunks)
-        zero(program.pid)
-        if kind == "key":
-            program.press("left" if k % 4 else "right")
-            program.pump_until(lambda: len(program.chunks) > first, 10.0)
-            program.pump(0.05)
-        else:
-            program.pump_until(lambda: len(program.chunks) > first, 10.0)
-            program.pump(0.05)
-        path = dump(program.pid, "single-" + kind, out)
-        total = total_instructions(path) if path else None
-        if total and len(bursts_of(program.chunks[first:])) == 1:
-            counts[kind].append(total)
-        if path and not keep:
-            os.remove(path)
-    return counts
+def kind_of(costs):
+    if LANDING_MARK in costs:
+        return "landing"
+    return "key" if KEY_MARK in costs else "fall"
 
 
 def main():
@@ -117,7 +87,6 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--keys", type=int, default=40, help="arrows pressed (default 40)")
     parser.add_argument("--steps", type=int, default=6, help="gravity steps waited for (default 6)")
-    parser.add_argument("--singles", type=int, default=15, help="single keys and single falls counted (default 15)")
     parser.add_argument("--out", help="where the dumps go (default a temporary folder, removed)")
     args = parser.parse_args()
     if not shutil.which("valgrind"):
@@ -126,10 +95,10 @@ def main():
     out = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="yunjie-callgrind-")
     os.makedirs(out, exist_ok=True)
     workdir = tempfile.mkdtemp(prefix="yunjie-callgrind-play-")
-    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(out, "callgrind.out.%p"),
-            os.path.abspath(args.binary)]
+    argv = ["valgrind", "--tool=callgrind", "--dump-after=con::Terminal::present*",
+            "--callgrind-out-file=" + os.path.join(out, "callgrind.out.%p"), os.path.abspath(args.binary)]
     program = Program(argv, workdir)
-    results = {}
+    stretches = {}
     try:
         if not program.wait_quiet(1.0, 30.0):
             raise RuntimeError("no start screen")
@@ -137,18 +106,13 @@ def main():
         program.wait_quiet(1.0, 30.0)
         for name, count in (("keys", args.keys), ("steps", args.steps)):
             program.pump(0.6)  # past a fall, so that the stretch begins asleep
-            first = len(program.chunks)
-            zero(program.pid)
-            started = time.monotonic()
+            first = len(dumps_in(out))
             if name == "keys":
                 schedule = [(0.1 * k, "left" if k % 2 else "right") for k in range(count)]
                 program.pump(0.1 * count + 0.05, schedule)
             else:
                 program.pump(0.5 * count + 0.25)
-            path = dump(program.pid, name, out)
-            updates = len(bursts_of(program.chunks[first:]))
-            results[name] = (path, updates, time.monotonic() - started)
-        singles = single_updates(program, args.singles, out, keep=bool(args.out))
+            stretches[name] = dumps_in(out)[first:]
         program.press("\x1b")
         program.pump(1.0)
         program.press("x")
@@ -161,23 +125,29 @@ def main():
             program.finish(limit=1.0)
         shutil.rmtree(workdir, ignore_errors=True)
 
-    for name, (path, updates, _) in results.items():
-        total = total_instructions(path) if path else None
-        if not total or not updates:
-            print(f"{name}: no counts ({path}, {updates} updates)")
+    by_kind = {"key": [], "fall": [], "landing": []}
+    for name, paths in stretches.items():
+        updates = [read_dump(path) for path in paths]
+        if not updates:
+            print(f"{name}: no updates")
             continue
-        print(f"{name}: {total} instructions over {updates} updates, {total / updates:.0f} an update  ({path})")
-        costs = inclusive_costs(path)
+        total = sum(count for count, _ in updates)
+        print(f"{name}: {total} instructions over {len(updates)} updates, {total / len(updates):.0f} an update")
+        summed = {}
+        for count, costs in updates:
+            by_kind[kind_of(costs)].append(count)
+            for function, (calls, cost) in costs.items():
+                entry = summed.setdefault(function, [0, 0])
+                entry[0] += calls
+                entry[1] += cost
         for function in SHOWN:
-            calls, cost = costs.get(function, (0, 0))
+            calls, cost = summed.get(function, (0, 0))
             if calls:
                 print(f"  {function.split('(')[0]:28} {calls:5} calls, {cost / calls:7.0f} instructions a call")
-    for kind, counts in singles.items():
+    for kind, counts in by_kind.items():
         if counts:
-            print(f"single {kind}: median {statistics.median(counts):.0f} instructions an update over {len(counts)}"
+            print(f"a {kind}: median {statistics.median(counts):.0f} instructions over {len(counts)} updates"
                   f" (from {min(counts)} to {max(counts)})")
-        else:
-            print(f"single {kind}: no counts")
     if not args.out:
         shutil.rmtree(out, ignore_errors=True)
     return 0

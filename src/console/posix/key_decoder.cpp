@@ -1,6 +1,8 @@
 #include "console/posix/key_decoder.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 namespace con {
 
@@ -121,13 +123,33 @@ bool KeyEvent::operator==(const KeyEvent& other) const {
 }
 
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, Key>>& terminal_keys) {
+  std::fill(std::begin(short_forms_), std::end(short_forms_), -1);
   // The terminal's own strings first: where it differs from the usual forms, it is right.
   for (const auto& entry : terminal_keys)
     if (entry.first.size() > 1 && entry.first[0] == kEsc) table_.push_back(entry);
   for (const auto& [sequence, key] : kUsualForms) table_.emplace_back(sequence, key);
+  // The three-byte forms (the arrows) looked up once, in the table's order:
+  // the first entry of a sequence is the one lookup() would find.
+  for (int index = static_cast<int>(table_.size()) - 1; index >= 0; --index) {
+    const std::string& sequence = table_[static_cast<std::size_t>(index)].first;
+    if (const int slot = short_form_slot(sequence); slot >= 0) short_forms_[slot] = index;
+  }
+}
+
+int KeyDecoder::short_form_slot(std::string_view sequence) {
+  if (sequence.size() != 3 || sequence[0] != kEsc || (sequence[1] != '[' && sequence[1] != 'O')) return -1;
+  const auto final = static_cast<unsigned char>(sequence[2]);
+  if (final < 0x40 || final > 0x7E) return -1;
+  return (sequence[1] == 'O' ? kShortFinals : 0) + (final - 0x40);
 }
 
 bool KeyDecoder::lookup(std::string_view sequence, Key& key) const {
+  if (const int slot = short_form_slot(sequence); slot >= 0) {
+    const int index = short_forms_[slot];
+    if (index < 0) return false;
+    key = table_[static_cast<std::size_t>(index)].second;
+    return true;
+  }
   for (const auto& entry : table_) {
     if (entry.first == sequence) {
       key = entry.second;

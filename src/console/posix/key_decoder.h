@@ -75,7 +75,13 @@ class KeyDecoder {
   std::size_t decode_escape(std::string_view rest, std::vector<KeyEvent>& out);
   bool lookup(std::string_view sequence, Key& key) const;
 
+  // ESC [ or ESC O and a final byte: where such a sequence sits in short_forms_, or -1.
+  static int short_form_slot(std::string_view sequence);
+
   std::vector<std::pair<std::string, Key>> table_;
+  // The first entry of table_ for each ESC [ x (0 to 62) and ESC O x (63 on), or -1.
+  static constexpr int kShortFinals = 0x7E - 0x40 + 1;
+  int short_forms_[2 * kShortFinals];
   std::string pending_;
   bool discarding_ = false;  // inside an overlong sequence, dropped up to its final byte
 };

@@ -50,7 +50,7 @@ constexpr char kDigitPairs[] =
 
 // Writes the decimal digits of `value` (0 or more; at most 10 digits) at `at`
 // and returns the end. A row or a column has one to three.
-char* put_number(char* at, int value) {
+[[gnu::always_inline]] inline char* put_number(char* at, int value) {
   const unsigned number = value < 0 ? 0U : static_cast<unsigned>(value);
   if (number < 10) {
     *at = static_cast<char>('0' + number);
@@ -73,7 +73,7 @@ int digit_count(int value) {
 
 // Writes ESC [ first ; second final, or ESC [ first final when second < 0,
 // at `at` (room for 24 bytes) and returns the end.
-char* put_ansi(char* at, int first, int second, char final) {
+[[gnu::always_inline]] inline char* put_ansi(char* at, int first, int second, char final) {
   *at++ = '\x1b';
   *at++ = '[';
   at = put_number(at, first);
@@ -360,7 +360,7 @@ void TerminalPainter::put_unusual(const Cell& cell, Bytes& out) {
     out.append("??", cell.width);  // the locale cannot hold it
 }
 
-void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out) {
+inline void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out) {
   Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
   const int from = wanted.from;
   const int to = wanted.to;
@@ -426,6 +426,8 @@ inline void TerminalPainter::write_run(int row, int start, int end, const Wanted
   }
 }
 
+void TerminalPainter::paint_whole_row(int row, const Wanted& wanted, Bytes& out) { paint_row(row, wanted, out); }
+
 void TerminalPainter::place_cursor(const ScreenModel& screen, bool small, Bytes& out) {
   const int row = screen.cursor_row();
   const int col = screen.cursor_col();
@@ -465,7 +467,7 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out_string) {
   for (int row = first_row; row <= last_row; ++row) {
     const con::Cell* const cells = row < screen.rows() ? &screen.at(row, 0) : nullptr;
     if (full) {
-      paint_row(row, Wanted{cells, screen.cols(), 0, cols_ - 1, nullptr}, out);
+      paint_whole_row(row, Wanted{cells, screen.cols(), 0, cols_ - 1, nullptr}, out);
       continue;
     }
     if (!screen.row_dirty(row)) continue;
@@ -488,7 +490,7 @@ void TerminalPainter::paint(ScreenModel& screen, std::string& out_string) {
   }
   if (small) {
     build_notice(screen);
-    paint_row(rows_ - 1, Wanted{nullptr, 0, 0, cols_ - 1, notice_.data()}, out);
+    paint_whole_row(rows_ - 1, Wanted{nullptr, 0, 0, cols_ - 1, notice_.data()}, out);
   }
   screen.clear_dirty();
   place_cursor(screen, small, out);

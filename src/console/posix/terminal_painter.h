@@ -119,7 +119,10 @@ class TerminalPainter {
   void build_notice(const ScreenModel& screen);
   // Writes what differs between what the row should show and what it shows,
   // looking for differences from column `row.from` to column `row.to`.
-  void paint_row(int row, const Wanted& wanted, Bytes& out);
+  // Inline in the update's loop over the changed rows; a whole row (after a
+  // clear, or the size notice) goes through paint_whole_row, one copy of it.
+  [[gnu::always_inline]] void paint_row(int row, const Wanted& wanted, Bytes& out);
+  [[gnu::noinline]] void paint_whole_row(int row, const Wanted& wanted, Bytes& out);
   // Writes columns start to end of what the row should show (`built`, as
   // paint_row built it), widened to whole glyphs.
   [[gnu::always_inline]] void write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out);
