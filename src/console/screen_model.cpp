@@ -75,11 +75,9 @@ void ScreenModel::write_bytes(const char* bytes, std::size_t count) {
         break;
       case '\r':
         col_ = 0;
-        ++version_;
         break;
       case '\b':
         if (col_ > 0) --col_;
-        ++version_;
         break;
       case '\t':
         do put_single(' ');
@@ -159,15 +157,15 @@ void ScreenModel::put_double(unsigned char lead, unsigned char trail) {
 
 void ScreenModel::advance(int columns) {
   col_ += columns;
-  ++version_;
-  if (col_ >= cols_) {
-    col_ = 0;
-    line_feed();
-  }
+  if (col_ >= cols_) wrap();
+}
+
+void ScreenModel::wrap() {
+  col_ = 0;
+  line_feed();
 }
 
 void ScreenModel::line_feed() {
-  ++version_;
   if (row_ + 1 < rows_)
     ++row_;
   else
@@ -186,7 +184,7 @@ void ScreenModel::touch(int row, int first_col, int last_col) {
   span.last = std::max(span.last, last_col);
   dirty_rows_.first = std::min(dirty_rows_.first, row);
   dirty_rows_.last = std::max(dirty_rows_.last, row);
-  any_dirty_ = true;  // the version goes up with the cursor's advance after it
+  any_dirty_ = true;
 }
 
 void ScreenModel::mark_all_dirty() {

@@ -50,10 +50,8 @@ class ScreenModel {
   void move(int row, int col) {
     if (!holds(row, col)) return;
     pending_lead_ = -1;
-    if (row == row_ && col == col_) return;
-    row_ = row;
+    row_ = row;  // no version: the cursor's place is read as it stands
     col_ = col;
-    ++version_;
   }
   // Whether (row, col) lies in the buffer; unsigned, a negative position is beyond it too.
   bool holds(int row, int col) const {
@@ -72,7 +70,11 @@ class ScreenModel {
     if (pending_lead_ < 0 && count <= 2 && count > 0) {
       const auto first = static_cast<unsigned char>(bytes[0]);
       if (count == 2 && gbk::is_lead_byte(first) && gbk::is_trail_byte(static_cast<unsigned char>(bytes[1]))) {
-        put_double(first, static_cast<unsigned char>(bytes[1]));
+        const auto trail = static_cast<unsigned char>(bytes[1]);
+        if (!shows_double(first, trail))
+          put_double(first, trail);
+        else if ((col_ += 2) >= cols_)  // a piece drawn again where it stands: the cursor alone moves
+          wrap();
         return;
       }
       if (count == 1 && first >= 0x20 && first < 0x7F) {
@@ -108,7 +110,9 @@ class ScreenModel {
   bool any_dirty() const { return any_dirty_; }
   void mark_all_dirty();
   void clear_dirty();
-  // Bumped whenever anything visible changes, the cursor included.
+  // Bumped whenever something visible changes that marks no row dirty (the
+  // cursor's visibility, a scroll); the cursor's place is not counted: a
+  // backend compares cursor_row() and cursor_col() with the ones it showed.
   std::uint64_t version() const { return version_; }
 
  private:
@@ -116,6 +120,15 @@ class ScreenModel {
   void write_bytes(const char* bytes, std::size_t count);
   void put_single(unsigned char byte);
   void put_double(unsigned char lead, unsigned char trail);
+  // Whether the cursor's two cells hold this double-byte character in the attribute in force.
+  bool shows_double(unsigned char lead, unsigned char trail) const {
+    if (col_ + 1 >= cols_) return false;
+    const Cell* const cells = cells_.data() + index(row_, col_);
+    const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+    return cells[0] == Cell{code, CellPart::lead, attr_} && cells[1] == Cell{code, CellPart::trail, attr_};
+  }
+  // The cursor past the last column goes to the next row's first.
+  void wrap();
   void advance(int columns);
   void line_feed();
   void scroll_up();

@@ -235,6 +235,15 @@ std::size_t KeyDecoder::decode_one(std::string_view rest, std::vector<KeyEvent>&
 
 std::size_t KeyDecoder::decode_escape(std::string_view rest, std::vector<KeyEvent>& out) {
   if (rest.size() < 2) return 0;  // a lone Esc, or the start of a sequence
+  // An arrow (ESC [ x or ESC O x, not the Linux console's ESC [ [) that the
+  // table has: found at once. The rest, and what it lacks, as below.
+  if (rest.size() >= 3 && !(rest[1] == '[' && rest[2] == '[')) {
+    const int slot = short_form_slot(rest.substr(0, 3));
+    if (slot >= 0 && short_forms_[slot] >= 0) {
+      out.push_back(KeyEvent::of_key(table_[static_cast<std::size_t>(short_forms_[slot])].second));
+      return 3;
+    }
+  }
   const char intro = rest[1];
   if (intro != '[' && intro != 'O') {
     // A terminal's own string of another shape, or Esc followed by a key.

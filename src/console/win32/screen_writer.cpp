@@ -60,7 +60,8 @@ void send_black_background(HANDLE out) {
 ScreenWriter::ScreenWriter(HANDLE out) : out_(out) { read_size(); }
 
 bool ScreenWriter::up_to_date(const ScreenModel& screen) const {
-  return !stale_ && !screen.any_dirty() && screen.version() == shown_version_;
+  return !stale_ && !screen.any_dirty() && screen.version() == shown_version_ &&
+         screen.cursor_row() == shown_cursor_row_ && screen.cursor_col() == shown_cursor_col_;
 }
 
 void ScreenWriter::invalidate() {
@@ -97,6 +98,8 @@ void ScreenWriter::present(ScreenModel& screen) {
   flush_text();
   screen.clear_dirty();
   shown_version_ = screen.version();
+  shown_cursor_row_ = screen.cursor_row();
+  shown_cursor_col_ = screen.cursor_col();
   stale_ = false;
 }
 

@@ -95,6 +95,8 @@ class ScreenWriter {
   bool stale_ = true;               // the console may differ from the screen copy without a dirty row
   bool skipping_ = false;           // the last cursor move failed: its text is dropped
   std::uint64_t shown_version_ = 0;
+  int shown_cursor_row_ = -1;  // where the cursor was when last presented
+  int shown_cursor_col_ = -1;
   CellView view_ = CellView::windows;  // what shows the console's cells, measured at the first present
   bool view_measured_ = false;
 };
