@@ -397,7 +397,8 @@ inline void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out
   if (run_start >= 0) write_run(row, run_start, run_end, wanted, built, out);
 }
 
-inline void TerminalPainter::write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out) {
+inline void TerminalPainter::write_run(int row, int start, int end, const Wanted& wanted, const Cell* built,
+                                       Bytes& out) {
   Cell* const shown = &shown_[static_cast<std::size_t>(row) * cols_];
   const int from = wanted.from;
   const int to = wanted.to;

@@ -125,7 +125,8 @@ class TerminalPainter {
   [[gnu::noinline]] void paint_whole_row(int row, const Wanted& wanted, Bytes& out);
   // Writes columns start to end of what the row should show (`built`, as
   // paint_row built it), widened to whole glyphs.
-  [[gnu::always_inline]] void write_run(int row, int start, int end, const Wanted& wanted, const Cell* built, Bytes& out);
+  [[gnu::always_inline]] void write_run(int row, int start, int end, const Wanted& wanted, const Cell* built,
+                                        Bytes& out);
   [[gnu::always_inline]] void move_to(int row, int col, Bytes& out);
   [[gnu::noinline]] void move_by_terminfo(int row, int col, bool on_row, Bytes& out);
   std::string address(int row, int col) const;
