@@ -157,6 +157,40 @@ TEST_F(TerminalPainterTest, AfterTheLastColumnTheCursorIsPlacedAfresh) {
   }
 }
 
+TEST_F(TerminalPainterTest, AGlyphOverTheBottomRightCellOfATerminalThatScrollsThereIsLeftOut) {
+  // Writing the bottom-right cell of a terminal that wraps at once scrolls
+  // it: a double-byte glyph across the last two columns of the last row
+  // cannot be written whole, and must not stop the paint (it once looped
+  // there for good). The glyph stays unwritten, the cells before it show.
+  con::TerminalTraits t = traits();
+  t.wraps_late = false;
+  con::TerminalPainter painter(gbk_, t);
+  painter.set_size(5, 10);
+  EmulatedTerminal terminal(5, 10, EmulatedTerminal::Wrap::at_once);
+  // Written there, the glyph would scroll the screen copy too: it gets
+  // there from a screen copy one row taller, cut to the terminal's size.
+  con::ScreenModel screen(10, 6);
+  screen.set_cursor_visible(false);
+  screen.move(4, 6);
+  screen.write(GBK("ab云"));
+  screen.resize(10, 5);
+  std::string out;
+  painter.paint(screen, out);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.at(4, 6).glyph, L'a');
+  EXPECT_EQ(terminal.at(4, 7).glyph, L'b');
+  EXPECT_EQ(terminal.at(4, 8).glyph, L' ');
+  EXPECT_EQ(terminal.at(0, 0).glyph, L' ');  // nothing scrolled
+  // A change beside it is painted as well.
+  screen.move(4, 0);
+  screen.write("z");
+  out.clear();
+  painter.paint(screen, out);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.at(4, 0).glyph, L'z');
+  EXPECT_EQ(terminal.at(4, 8).glyph, L' ');
+}
+
 TEST_F(TerminalPainterTest, MovesLeftOnRowsWiderThanAHundredColumns) {
   // From column 100 on, a column address takes one byte more than a short
   // motion: the painter must still move left with one, never with a negative
