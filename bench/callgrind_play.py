@@ -35,9 +35,10 @@ from pty_program import Program
 SHOWN = ["con::kbhit_countdown(int&, std::initializer_list<int>)", "con::Terminal::present(con::ScreenModel&)",
          "con::Terminal::read_keys(std::vector<int, std::allocator<int> >&)", "game::draw_dia(int, int, int, int)",
          "game::draw_kong(int, int, int, int)"]
-# What an update called tells its kind.
+# What an update called tells its kind: a key is read with _getch; a landing draws the next piece and its
+# preview, a fall only the piece it moved.
 KEY_MARK = "con::_getch()"
-LANDING_MARK = "game::lock_piece(int, int, int, int)"
+DRAW = "game::draw_dia(int, int, int, int)"
 
 
 def read_dump(path):
@@ -77,9 +78,9 @@ def dumps_in(out):
 
 
 def kind_of(costs):
-    if LANDING_MARK in costs:
-        return "landing"
-    return "key" if KEY_MARK in costs else "fall"
+    if KEY_MARK in costs:
+        return "key"
+    return "landing" if costs.get(DRAW, [0])[0] > 1 else "fall"
 
 
 def main():
