@@ -110,9 +110,10 @@ class ScreenModel {
   bool any_dirty() const { return any_dirty_; }
   void mark_all_dirty();
   void clear_dirty();
-  // Bumped whenever something visible changes that marks no row dirty (the
-  // cursor's visibility, a scroll); the cursor's place is not counted: a
-  // backend compares cursor_row() and cursor_col() with the ones it showed.
+  // Bumped when the cursor is shown or hidden and when the whole copy is
+  // marked changed (a clear, a resize, a scroll); a cell's change marks its
+  // row instead, and the cursor's place is not counted: a backend compares
+  // cursor_row() and cursor_col() with the ones it showed.
   std::uint64_t version() const { return version_; }
 
  private:
@@ -132,7 +133,7 @@ class ScreenModel {
   void advance(int columns);
   void line_feed();
   void scroll_up();
-  // Marks columns first_col to last_col of a row changed; an advance() follows.
+  // Marks columns first_col to last_col of a row changed.
   void touch(int row, int first_col, int last_col);
 
   int cols_;
