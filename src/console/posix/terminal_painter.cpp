@@ -369,8 +369,7 @@ inline void TerminalPainter::paint_row(int row, const Wanted& wanted, Bytes& out
   Cell on_stack[32];
   Cell* const built = to - from < static_cast<int>(std::size(on_stack)) ? on_stack : wide_row_.data();
   build(wanted, built);
-  // The terminal may scroll after its bottom-right cell is written.
-  const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
+  const int last_col = last_writable_col(row);
   // Past `to` the row shows what it should.
   const int last_compared = std::min(last_col, to);
   // One pass: a difference within kGapRewritten of the last one joins its
@@ -408,7 +407,7 @@ inline void TerminalPainter::write_run(int row, int start, int end, const Wanted
   auto on_right_half = [&](int col) { return want(col).width == 0 || shown[col].width == 0; };
   while (start > 0 && on_right_half(start)) --start;
   while (end + 1 < cols_ && on_right_half(end + 1)) ++end;
-  const int last_col = !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1;
+  const int last_col = last_writable_col(row);
   if (end > last_col) end = want(last_col).width == 2 ? last_col - 1 : last_col;
   move_to(row, start, out);
   if (start >= from && end <= to) {

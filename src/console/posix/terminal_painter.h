@@ -128,6 +128,9 @@ class TerminalPainter {
   [[gnu::always_inline]] void write_run(int row, int start, int end, const Wanted& wanted, const Cell* built,
                                         Bytes& out);
   [[gnu::always_inline]] void move_to(int row, int col, Bytes& out);
+  // The last column of a row that may be written: the terminal may scroll
+  // after its bottom-right cell is written.
+  int last_writable_col(int row) const { return !traits_.wraps_late && row == rows_ - 1 ? cols_ - 2 : cols_ - 1; }
   [[gnu::noinline]] void move_by_terminfo(int row, int col, bool on_row, Bytes& out);
   std::string address(int row, int col) const;
   std::string column_motion(int col) const;
